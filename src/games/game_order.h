@@ -1,0 +1,23 @@
+#pragma once
+
+// The two orders of the game table: Site, Event and load number for the
+// review, load number alone for the output.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "games/game_table.h"
+
+namespace tagmend {
+
+enum class SortOrder : std::uint8_t { SiteEvent = 0, Load = 1 };
+
+// True when `a` comes strictly before `b`; a null reference is fatal
+// ("Nil sort").
+bool GameLess(const GameRecord* a, const GameRecord* b, SortOrder order);
+
+// Sorts positions `first` to `last` (1-based, both included) of `games`.
+void SortGames(std::size_t first, std::size_t last, GameTable& games,
+               SortOrder order);
+
+}  // namespace tagmend

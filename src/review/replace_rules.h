@@ -1,0 +1,63 @@
+#pragma once
+
+// What the rule kinds share: the state of the entry being applied
+// (RuleContext), the whole-word test, applying one rule to one working value
+// and proposing the result, the review's heading line, and the Replace and
+// Substitution families. Values are quoted texts; all matching is
+// case-sensitive.
+
+#include <cstddef>
+#include <string>
+
+#include "run/console.h"
+#include "support/short_text.h"
+#include "table/change_table.h"
+
+namespace tagmend {
+
+inline constexpr std::size_t kWorkTextCapacity = 127;
+
+struct RuleContext {
+  ShortText fromText{kEntryValueCapacity};
+  ShortText toText{kEntryValueCapacity};  // empty when the entry has none
+  std::uint8_t separator = 1;             // 1 whole words, 0 anywhere
+  ShortText workText{kWorkTextCapacity};
+  bool siteChanged = false;
+  bool eventChanged = false;
+  bool roundChanged = false;
+  bool anyProposal = false;
+  bool silent = false;  // proposals are stored without being shown
+};
+
+// Whether the `length` characters at 1-based `position` of `text` form a
+// whole word; a span past the end is fatal ("DelimitedStr prog err.1").
+bool DelimitedStr(std::string_view text, int position, int length);
+
+// A rule edits `context.workText` in place and tells whether it changed it.
+using Rule = bool (*)(RuleContext& context);
+
+// Copies `workValue` into the work text (cut to 127), runs `rule`, and on a
+// change sets `fieldChanged` and proposes the result. Returns the rule's
+// report.
+bool ApplyRuleToValue(Console& console, Rule rule, std::string& workValue,
+                      bool& fieldChanged, RuleContext& context);
+
+// Replace: `toText` for `fromText`, whole words (separator 1) or anywhere.
+bool ReplaceRule(RuleContext& context);
+// Substitution: the value from the first whole-word `fromText` on becomes
+// `toText`.
+bool SubstituteRule(RuleContext& context);
+
+// Squeezes the work text, drops a blank inside either quote and turns an
+// empty quoted value into "?".
+void TidyValue(ShortText& text);
+
+// Tidies the work text, shows it unless silent, and stores it as the game's
+// working value.
+void ProposeValue(Console& console, std::string& workValue,
+                  RuleContext& context);
+
+// The line that names `entry` in the review.
+std::string RuleHeading(const ChangeEntry& entry, const RuleContext& context);
+
+}  // namespace tagmend

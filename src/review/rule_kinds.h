@@ -1,0 +1,21 @@
+#pragma once
+
+// The kind table: which working values each of the twelve section kinds
+// tries and with which rule.
+
+#include <optional>
+
+#include "games/game_table.h"
+#include "review/replace_rules.h"
+#include "run/console.h"
+#include "table/change_table.h"
+
+namespace tagmend {
+
+// Fills `fromText`, `toText` and `separator` of `context` from `entry` and
+// tries the entry's kind on `game`, proposing each change. Gives whether the
+// game matched, or nothing for a kind outside 1 to 12 (which tries nothing).
+std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
+                                   GameRecord& game, RuleContext& context);
+
+}  // namespace tagmend

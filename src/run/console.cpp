@@ -1,0 +1,126 @@
+#include "run/console.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "support/text_utils.h"
+
+namespace tagmend {
+
+Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
+                 bool outputIsTerminal)
+    : in_(in), out_(out), err_(err), outputIsTerminal_(outputIsTerminal) {}
+
+void Console::Write(std::string_view text) { out_ << text; }
+
+void Console::WriteLine(std::string_view text) {
+  out_ << text;
+  out_.put('\n');
+}
+
+void Console::Bell() { out_.put('\a'); }
+
+void Console::Clear() {
+  if (outputIsTerminal_) {
+    out_ << "\x1b[H\x1b[2J";
+  }
+}
+
+bool Console::TryReadLine(ShortText& reply, std::size_t capacity) {
+  out_.flush();
+  std::string line;
+  if (!std::getline(in_, line)) {
+    reply = ShortText(capacity);
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  reply = ShortText(line, capacity);
+  return true;
+}
+
+ShortText Console::ReadReply(std::size_t capacity) {
+  ShortText reply(capacity);
+  if (!TryReadLine(reply, capacity)) {
+    QuitProgram();
+  }
+  return reply;
+}
+
+void Console::WaitForEnter() {
+  ShortText ignored;
+  TryReadLine(ignored, kShortTextCapacity);
+}
+
+void Console::ErrorWindow(std::string_view message) {
+  out_.flush();
+  const std::string_view rule =
+      "+---------------------------- Tagmend ----------------------------+";
+  err_ << '\n' << rule << '\n' << message.substr(0, 255) << '\n' << rule
+       << "\n(press Enter to close)\n";
+  err_.flush();
+  ShortText ignored;
+  TryReadLine(ignored, kShortTextCapacity);
+  throw ProgramEnd{999};
+}
+
+void Beep(Console& console) { console.Bell(); }
+
+void Pause(Console& console) {
+  console.BlankLine();
+  console.Write(" Press Enter to continue... ");
+  console.ReadReply(kShortTextCapacity);
+}
+
+bool AskYesNo(Console& console) {
+  ShortText reply = console.ReadReply(3);
+  if (reply.empty()) {
+    return false;
+  }
+  const unsigned char first = reply.At(1);
+  if (first == 'Y' || first == 'y') {
+    return true;
+  }
+  if (first == 'Q' || first == 'q') {
+    QuitProgram();
+  }
+  return false;
+}
+
+void QuitProgram() { throw ProgramEnd{0}; }
+
+void FatalError(std::string_view message) {
+  throw FatalFault{std::string(message), false};
+}
+
+void IOErrorReport(int place, int resultCode) {
+  if (resultCode == 0) {
+    return;
+  }
+  throw FatalFault{"An I/O error has occurred at " + std::to_string(place) +
+                       ". The result code is " + std::to_string(resultCode),
+                   true};
+}
+
+int EndWithFatalFault(Console& console, const FatalFault& fault) {
+  try {
+    if (fault.windowOnly) {
+      console.ErrorWindow(fault.message);
+    }
+    console.BlankLine();
+    console.WriteLine("Terminating Error: " + fault.message);
+    console.Write("Press Enter to Halt...");
+    ShortText reply(5);
+    const bool read = console.TryReadLine(reply, 5);
+    if (read && reply.empty()) {
+      return 0;
+    }
+    console.ErrorWindow(fault.message);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+}
+
+}  // namespace tagmend

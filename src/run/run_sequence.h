@@ -1,0 +1,19 @@
+#pragma once
+
+// The one run of a launch, from the command line to " Done. Press
+// Enter... ": settings, menu, loading the games, extracting their values,
+// the first sort, the change table, the review, rewriting, the second sort,
+// output and release, with the progress message of every step. Everything in
+// Tagmend runs on this one thread.
+
+#include "run/console.h"
+#include "support/file_utils.h"
+
+namespace tagmend {
+
+// Runs Tagmend and gives the exit code. Every way out of the program ends
+// here: the normal end, the quit path, a file that cannot be opened and a
+// fatal error.
+int RunTagmend(const CommandLine& commandLine, Console& console);
+
+}  // namespace tagmend

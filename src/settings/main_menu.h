@@ -1,0 +1,37 @@
+#pragma once
+
+// The main menu: the banner, the numbered item list with the current
+// settings, the item lines with their presets, the Action and Output
+// submenus with their help, the help pages and the start checks. Every
+// answer goes straight into the settings record.
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/console.h"
+#include "settings/settings_file.h"
+#include "support/short_text.h"
+
+namespace tagmend {
+
+void ShowBanner(Console& console);
+void ShowItemList(Console& console, const IniRec& record);
+void ShowHelpPage(Console& console);
+void ShowSubmenuHelp(Console& console);
+std::uint8_t ActionSubmenu(Console& console, std::uint8_t current,
+                           const ShortText& preset);
+std::uint8_t OutputSubmenu(Console& console, std::uint8_t current,
+                           const ShortText& preset);
+void ItemEntry(Console& console, std::string_view home, IniRec& record,
+               const ShortText& line);
+bool GoChecks(Console& console, IniRec& record);
+
+bool IsAllDigits(std::string_view text);
+int CountWords(std::string_view text);
+int CompareNoCase(std::string_view a, std::string_view b);
+
+// The banner, then the menu loop until the start checks pass (or the user
+// quits, which ends the program).
+void RunMenu(Console& console, std::string_view home, IniRec& record);
+
+}  // namespace tagmend

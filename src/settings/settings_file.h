@@ -1,0 +1,90 @@
+#pragma once
+
+// The settings record and its file "Tagmend.INI". The record is its own
+// fixed 402-byte image; the file holds that image encoded as one line: zero
+// bytes become a substitute character and runs of them become run codes, the
+// six code characters chosen afresh at every save from the byte values the
+// image does not use and written at the head of the line.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/console.h"
+#include "support/short_text.h"
+
+namespace tagmend {
+
+// A short text as it lies in the image: a length byte, then its whole
+// capacity of character bytes.
+template <std::size_t Capacity>
+struct StoredText {
+  std::uint8_t length;
+  char chars[Capacity];
+
+  std::string_view view() const {
+    return std::string_view(chars, length <= Capacity ? length : Capacity);
+  }
+  ShortText Get() const { return ShortText(view(), Capacity); }
+  // Stores `text` cut to the capacity; the bytes beyond it are left as they
+  // are.
+  void Set(std::string_view text) {
+    const std::size_t n = text.size() < Capacity ? text.size() : Capacity;
+    for (std::size_t i = 0; i < n; ++i) {
+      chars[i] = text[i];
+    }
+    length = static_cast<std::uint8_t>(n);
+  }
+};
+
+struct IniRec {
+  std::uint8_t CodeBytes[6];
+  StoredText<6> Version;
+  std::uint8_t Action;        // 0 "Action1", 1 "Action2"
+  std::uint8_t OutputOption;  // 0 to 3, see OutputOptionName
+  StoredText<127> SourceFile;
+  StoredText<127> DestinationFile;
+  StoredText<127> ChangeTableFile;
+  std::uint8_t SpareValue[2];  // low byte first
+  std::uint8_t EndByte;
+
+  std::uint16_t Spare() const {
+    return static_cast<std::uint16_t>(SpareValue[0] | (SpareValue[1] << 8));
+  }
+  void SetSpare(std::uint16_t value) {
+    SpareValue[0] = static_cast<std::uint8_t>(value & 0xFF);
+    SpareValue[1] = static_cast<std::uint8_t>(value >> 8);
+  }
+};
+static_assert(sizeof(IniRec) == 402, "the settings image is 402 bytes");
+
+inline constexpr std::size_t kSettingsImageSize = 402;
+inline constexpr std::string_view kSettingsFileName = "Tagmend.INI";
+
+// A record of zero bytes.
+IniRec ZeroSettings();
+
+void SetDefaults(IniRec& record);
+void NormalizeSettings(IniRec& record);
+
+// Loads the home directory's settings file into `record`; false when it is
+// missing, unreadable, empty, foreign or does not decode (the last with the
+// " defaults will be set (new version)" message).
+bool LoadSettings(Console& console, std::string_view home, IniRec& record);
+
+// Writes `record` to the home directory's settings file; a failure is
+// reported and the run goes on.
+void SaveSettings(Console& console, std::string_view home,
+                  const IniRec& record);
+
+// The stored form of a 402-byte image, or nothing when no code character is
+// free.
+std::optional<std::string> EncodeSettings(const IniRec& image);
+
+// Decodes a stored form into `image`; false (image unchanged) when it does
+// not expand to exactly 401 bytes.
+bool DecodeSettings(std::string_view stored, IniRec& image);
+
+}  // namespace tagmend

@@ -1,0 +1,78 @@
+#pragma once
+
+// Naming, testing and opening files. The directory separator is '/': a name
+// that contains one is a path and is used unchanged, a bare name gets the
+// home directory in front. The home directory is empty (bare names are in the
+// current directory) unless the program was given a file name on the command
+// line; then it is the directory of the program's own file, ending in '/'.
+// Nothing is lower-cased. File names keep at most kFileNameCapacity (127)
+// characters wherever they enter these operations.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "games/line_source.h"
+#include "run/console.h"
+#include "support/short_text.h"
+
+namespace tagmend {
+
+inline constexpr std::size_t kFileNameCapacity = 127;
+
+// What the process was given: its arguments (without the program name), the
+// full path of its own executable and its current directory.
+struct CommandLine {
+  std::vector<std::string> arguments;
+  std::string programPath;
+  std::string currentDirectory;
+};
+
+struct CommandLineResult {
+  ShortText homeDirectory{kFileNameCapacity};
+  std::optional<ShortText> fileName;  // present with one argument
+};
+
+// Reads the command line: no argument, or one source file name (made
+// absolute against the current directory when relative). Two or more end the
+// run through FatalError.
+CommandLineResult ReadCommandLine(const CommandLine& commandLine);
+
+// `name` resolved against `directory`: a bare name gets it in front.
+ShortText MakePath(std::string_view directory, std::string_view name);
+
+// The characters of `path` up to and including its last '/'.
+ShortText DirPart(std::string_view path);
+
+// Whether a regular file (a link followed) of that name exists; '*' and '?'
+// in the last component match any run and any one character. False for an
+// empty name and for one that begins with a blank or '*'.
+bool FileExists(std::string_view name);
+
+struct PathCheck {
+  bool valid = false;
+  bool existed = false;
+};
+
+// Whether a file of that name exists or could be created; creates nothing
+// that outlasts the call.
+PathCheck PathValid(std::string_view name);
+
+// Opens `name` (resolved against `home`) for reading, or writes the
+// could-not-open report and ends the program with exit code 0.
+LineSource OpenInputOrStop(Console& console, std::string_view home,
+                           std::string_view name);
+
+// The name with the first of the three-letter `extensions` under which a
+// file can be opened, resolved against `home`; the resolved name itself when
+// it has a dot or none opens.
+ShortText TryDefaultExtensions(std::string_view home,
+                               std::string_view extensions,
+                               std::string_view name);
+
+// `name` bound to the home directory: the path at which the caller opens it.
+ShortText AssignInHome(std::string_view home, std::string_view name);
+
+}  // namespace tagmend

@@ -1,0 +1,72 @@
+#pragma once
+
+// The change table: sectioned correction rules. The section catalogue, the
+// entries the loader stores and the table that owns them. No ceiling on the
+// number of entries.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/short_text.h"
+
+namespace tagmend {
+
+inline constexpr std::size_t kEntryValueCapacity = 31;
+
+enum class SectionKind : std::uint8_t {
+  None = 0,
+  SiteReplace = 1,
+  EventReplace = 2,
+  SiteEventReplace = 3,
+  SiteSubstitution = 4,
+  EventSubstitution = 5,
+  SiteEventSubstitution = 6,
+  SitePattern = 7,
+  EventPattern = 8,
+  SiteEventPattern = 9,
+  SiteExchange = 10,
+  RoundReplace = 11,
+  RoundDrop = 12,
+  UnknownSection = 13,
+};
+
+// The kind of the first catalogue row whose code equals `code` exactly;
+// UnknownSection when none does.
+SectionKind LookupSectionCode(std::string_view code);
+
+// The display name of `kind`; "***maxout***" for a kind outside the
+// catalogue.
+ShortText SectionName(SectionKind kind);
+
+// One accepted line of the change table; owns its texts. Both keep at most
+// kEntryValueCapacity (31) characters: the loader cuts, so no rule sees more.
+struct ChangeEntry {
+  std::string fromText;
+  std::optional<std::string> toText;  // absent when the line has one value
+  SectionKind kind = SectionKind::None;
+  std::uint8_t separator = 1;  // 1 for ">" or none, 0 for ":"
+};
+
+class ChangeTable {
+ public:
+  std::size_t entryCount() const { return entries_.size(); }
+  // The entry at 1-based `position`.
+  const ChangeEntry& At(std::size_t position) const {
+    return entries_[position - 1];
+  }
+  void Add(ChangeEntry entry) { entries_.push_back(std::move(entry)); }
+  void Release() {
+    entries_.clear();
+    entries_.shrink_to_fit();
+  }
+
+ private:
+  std::vector<ChangeEntry> entries_;
+};
+
+}  // namespace tagmend

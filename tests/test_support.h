@@ -1,0 +1,69 @@
+#pragma once
+
+// Helpers shared by the tests: a console over string streams, a fresh
+// temporary directory per test, whole-file reads and writes, and a readable
+// account of where two byte strings first differ.
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "run/console.h"
+
+namespace tagmend::testing {
+
+// A Console whose input is `typed` and whose output and error streams are
+// collected.
+struct ConsoleHarness {
+  explicit ConsoleHarness(std::string typed = "")
+      : in(std::move(typed)), console(in, out, err) {}
+  std::string Output() const { return out.str(); }
+
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console;
+};
+
+// Runs `body` and gives the exit code it ended with through ProgramEnd, or
+// -1 when it returned normally. A FatalFault runs the fatal dialogue first.
+template <typename Body>
+int ExitCodeOf(ConsoleHarness& harness, Body&& body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  } catch (const FatalFault& fault) {
+    return EndWithFatalFault(harness.console, fault);
+  }
+  return -1;
+}
+
+// A new empty directory, made the current directory for its lifetime and
+// removed afterwards.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Control bytes made visible: "\r", "\n" (followed by a real line end),
+// "\a", "\t" and "\xNN".
+std::string Visible(std::string_view bytes);
+
+// Empty when equal; otherwise the line number and both versions of the
+// first line that differs, made visible.
+std::string FirstDifference(std::string_view expected, std::string_view actual);
+
+}  // namespace tagmend::testing
