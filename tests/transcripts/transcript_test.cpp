@@ -1,1 +1,171 @@
+// Transcript tests: each folder under tests/transcripts/ is one run of the
+// real tagmend executable in a fresh temporary directory.
+//
+//   stdin      the typed lines (absent: no input at all)
+//   args       optional; one command-line argument per line
+//   files/     the files the directory starts with
+//   stdout     the expected standard output, byte for byte
+//   exit_code  the expected exit code (999 is seen as 999 mod 256)
+//   expected/  the files the directory must hold afterwards, exactly these
+//              and byte for byte; absent: the files of files/ unchanged
+//
+// The executable is copied into the directory, so a run with an argument
+// has that directory as its home directory. Input that runs out takes the
+// quit path, so no case waits for input; an alarm guards against a hang.
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FirstDifference;
+using testing::ReadFile;
+
+const fs::path kCasesDir = TAGMEND_TRANSCRIPT_DIR;
+const char* const kExecutableName = "tagmend";
+
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kCasesDir)) {
+    if (entry.is_directory()) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every regular file below `root`, by path relative to it.
+std::map<std::string, std::string> FilesBelow(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) {
+    return files;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
+  std::vector<std::string> arguments = {kExecutableName};
+  if (fs::exists(caseDir / "args")) {
+    for (const std::string& line : Lines(ReadFile(caseDir / "args"))) {
+      arguments.push_back(line);
+    }
+  }
+  const fs::path inPath = caseDir / "stdin";
+  const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
+    const int in = fs::exists(inPath) ? ::open(inPath.c_str(), O_RDONLY)
+                                      : ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::alarm(30);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    ::execv((dir / kExecutableName).c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = ReadFile(outPath);
+  fs::remove(outPath);
+  return result;
+}
+
+class Transcript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Transcript, MatchesByteForByte) {
+  const fs::path caseDir = kCasesDir / GetParam();
+  testing::ScopedTempDir temp;
+  const fs::path dir = temp.path() / "run";
+  fs::create_directory(dir);
+  if (fs::exists(caseDir / "files")) {
+    fs::copy(caseDir / "files", dir, fs::copy_options::recursive);
+  }
+  fs::copy_file(TAGMEND_EXECUTABLE, dir / kExecutableName);
+
+  const RunResult result = RunInDirectory(dir, caseDir);
+
+  const std::string expectedOutput = ReadFile(caseDir / "stdout");
+  EXPECT_EQ("", FirstDifference(expectedOutput, result.output))
+      << "standard output of " << GetParam();
+  const int expectedCode = std::stoi(ReadFile(caseDir / "exit_code"));
+  EXPECT_EQ(expectedCode % 256, result.exitCode);
+
+  std::map<std::string, std::string> left = FilesBelow(dir);
+  left.erase(kExecutableName);
+  const fs::path expectedDir = fs::exists(caseDir / "expected")
+                                   ? caseDir / "expected"
+                                   : caseDir / "files";
+  const std::map<std::string, std::string> expected = FilesBelow(expectedDir);
+  for (const auto& [name, bytes] : expected) {
+    SCOPED_TRACE(name);
+    auto found = left.find(name);
+    if (found == left.end()) {
+      ADD_FAILURE() << "missing file " << name;
+      continue;
+    }
+    EXPECT_EQ("", FirstDifference(bytes, found->second)) << "file " << name;
+  }
+  for (const auto& [name, bytes] : left) {
+    EXPECT_TRUE(expected.count(name) == 1) << "unexpected file " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                           std::string name = row.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tagmend
