@@ -51,7 +51,9 @@ class Destination {
   off_t originalSize = 0;
 };
 
-void DestinationDeleter::operator()(Destination* file) const { delete file; }
+void DestinationDeleter::operator()(Destination* file) const {
+  delete file;
+}
 
 namespace {
 
@@ -157,7 +159,8 @@ int WriteAndComplete(Destination& file, const GameTable& games) {
   for (std::size_t i = 1; written && i <= games.gameCount(); ++i) {
     written = writer.Put(games.At(i).text) && writer.Put(kLineEnd);
   }
-  written = written && writer.Flush() && (!file.regular || ::fsync(file.fd) == 0);
+  written =
+      written && writer.Flush() && (!file.regular || ::fsync(file.fd) == 0);
   if (!written) {
     const int code = errno;
     file.Discard();

@@ -112,8 +112,8 @@ std::optional<std::string> EncodeSettings(const IniRec& image) {
   for (std::size_t code = 1; code < found; ++code) {
     const std::string run(kRunLengths[code], substitute);
     const char codeText[1] = {static_cast<char>(bytes[code])};
-    while (ReplaceFirstHeap(std::string_view(codeText, 1), run, text,
-                            nullptr)) {
+    while (
+        ReplaceFirstHeap(std::string_view(codeText, 1), run, text, nullptr)) {
     }
   }
   return text;

@@ -216,8 +216,7 @@ ShortText TryDefaultExtensions(std::string_view home,
     std::string candidate(name);
     candidate += '.';
     candidate += extensions.substr(group, 3);
-    const ShortText path =
-        MakePath(home, Cut(candidate, kCandidateCapacity));
+    const ShortText path = MakePath(home, Cut(candidate, kCandidateCapacity));
     if (OpensForReading(path.str())) {
       return ShortText(path.view(), kResultCapacity);
     }
@@ -274,8 +273,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
     return false;
   }
   bool done = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-              WriteAllBytes(fd, bytes.data(), bytes.size()) &&
-              ::fsync(fd) == 0;
+              WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   int code = done ? 0 : errno;
   if (::close(fd) != 0 && done) {
     done = false;
