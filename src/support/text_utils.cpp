@@ -1,33 +1,321 @@
 #include "support/text_utils.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <algorithm>
+#include <limits>
+
 namespace tagmend {
-int CharPosFrom(char, int, std::string_view) { return -1; }
-int StrPosFrom(std::string_view, int, std::string_view) { return -1; }
-int LastCharPos(char, std::string_view) { return 0; }
-int CountChar(char, std::string_view) { return 0; }
-void AppendStr(ShortText& text, std::string_view tail) {
-  text.Assign(text.str() + std::string(tail));
+
+namespace {
+
+// Only this many characters of a StrPosFrom pattern take part.
+constexpr std::size_t kPatternCapacity = 31;
+
+bool IsBlankOrTab(char ch) {
+  return ch == ' ' || ch == '\t';
 }
-void AppendChar(ShortText& text, char ch) { AppendStr(text, std::string(1, ch)); }
-void SetStrLength(ShortText&, std::size_t) {}
-ShortText SliceText(std::string_view, long, long) { return {}; }
+
+// Squeezes `text` in place in one pass: the first stretch that needs no
+// change is only read, and from the first tab, leading blank or second
+// adjacent blank on the characters are moved left. Nothing is allocated.
+void SqueezeInPlace(std::string& text) {
+  char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t read = 0;
+  bool previousBlank = true;  // so that leading blanks are dropped
+  for (; read < size; ++read) {
+    const char ch = data[read];
+    if (ch == '\t' || (ch == ' ' && previousBlank)) {
+      break;
+    }
+    previousBlank = ch == ' ';
+  }
+  if (read == size) {
+    if (size > 0 && data[size - 1] == ' ') {
+      text.pop_back();
+    }
+    return;
+  }
+  std::size_t write = read;
+  for (; read < size; ++read) {
+    const char ch = data[read];
+    if (IsBlankOrTab(ch)) {
+      if (!previousBlank) {
+        data[write++] = ' ';
+        previousBlank = true;
+      }
+    } else {
+      data[write++] = ch;
+      previousBlank = false;
+    }
+  }
+  if (write > 0 && data[write - 1] == ' ') {
+    --write;
+  }
+  text.resize(write);
+}
+
+void UpperInPlace(std::string& text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+    }
+  }
+}
+
+void LowerInPlace(std::string& text) {
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+}
+
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') {
+    return ch - '0';
+  }
+  if (ch >= 'a' && ch <= 'f') {
+    return ch - 'a' + 10;
+  }
+  if (ch >= 'A' && ch <= 'F') {
+    return ch - 'A' + 10;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int CharPosFrom(char ch, int start, std::string_view text) {
+  if (start < 1 || text.empty() ||
+      static_cast<std::size_t>(start) > text.size()) {
+    return -1;
+  }
+  const std::size_t found = text.find(ch, static_cast<std::size_t>(start) - 1);
+  return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
+}
+
+int StrPosFrom(std::string_view pattern, int start, std::string_view text) {
+  // A start equal to the length gives -1 as well: the search begins only
+  // before the last character.
+  if (pattern.empty() || text.empty() || start < 1 ||
+      static_cast<std::size_t>(start) >= text.size()) {
+    return -1;
+  }
+  pattern = pattern.substr(0, kPatternCapacity);
+  const std::size_t found =
+      text.find(pattern, static_cast<std::size_t>(start) - 1);
+  return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
+}
+
+int LastCharPos(char ch, std::string_view text) {
+  const std::size_t found = text.rfind(ch);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+int CountChar(char ch, std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), ch));
+}
+
+void AppendStr(ShortText& text, std::string_view tail) {
+  if (text.full()) {
+    return;
+  }
+  const std::size_t room = text.capacity() - text.length();
+  text.Mutable().append(tail.data(), std::min(room, tail.size()));
+}
+
+void AppendChar(ShortText& text, char ch) {
+  if (!text.full()) {
+    text.Mutable().push_back(ch);
+  }
+}
+
+void SetStrLength(ShortText& text, std::size_t length) {
+  text.Mutable().resize(std::min(length, text.capacity()), ' ');
+}
+
+ShortText SliceText(std::string_view source, long first, long last) {
+  if (source.empty() || last < first) {
+    return {};
+  }
+  const long lastOffset = static_cast<long>(source.size()) - 1;
+  first = std::max(first, 0L);
+  last = std::min(last, lastOffset);
+  if (first > last) {
+    return {};
+  }
+  // The ShortText constructor keeps the first 255 characters.
+  return ShortText(source.substr(static_cast<std::size_t>(first),
+                                 static_cast<std::size_t>(last - first) + 1));
+}
+
 std::optional<std::string> NewHeapStr(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) {
+    return std::nullopt;
+  }
   return std::string(text);
 }
-void TrimLeadingBlanks(ShortText&) {}
-void TrimTrailingBlanks(ShortText&) {}
-void CollapseBlanks(ShortText&) {}
-bool IsSqueezed(std::string_view) { return true; }
-void SqueezeStr(ShortText&) {}
-void SqueezeStr(std::string&) {}
-void UpperStr(ShortText&) {}
-void LowerStr(ShortText&) {}
-void UpperStr(std::string&) {}
-void LowerStr(std::string&) {}
-void NormalizeReply(ShortText&) {}
-bool ReplaceFirst(std::string_view, std::string_view, ShortText&) { return false; }
-ShortText WordOfStr(std::string_view, int) { return {}; }
-std::int32_t StrToLong(std::string_view) { return 0; }
+
+void TrimLeadingBlanks(ShortText& text) {
+  std::string& chars = text.Mutable();
+  const std::size_t first = chars.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    chars.clear();
+  } else if (first > 0) {
+    chars.erase(0, first);
+  }
+}
+
+void TrimTrailingBlanks(ShortText& text) {
+  std::string& chars = text.Mutable();
+  const std::size_t last = chars.find_last_not_of(' ');
+  chars.resize(last == std::string::npos ? 0 : last + 1);
+}
+
+void CollapseBlanks(ShortText& text) {
+  std::string& chars = text.Mutable();
+  const std::size_t firstPair = chars.find("  ");
+  if (firstPair == std::string::npos) {
+    return;
+  }
+  char* data = chars.data();
+  std::size_t write = firstPair + 1;
+  for (std::size_t read = firstPair + 1; read < chars.size(); ++read) {
+    if (data[read] == ' ' && data[write - 1] == ' ') {
+      continue;
+    }
+    data[write++] = data[read];
+  }
+  chars.resize(write);
+}
+
+bool IsSqueezed(std::string_view text) {
+  if (text.empty()) {
+    return true;
+  }
+  if (text.front() == ' ' || text.back() == ' ') {
+    return false;
+  }
+  return text.find('\t') == std::string_view::npos &&
+         text.find("  ") == std::string_view::npos;
+}
+
+void SqueezeStr(ShortText& text) {
+  SqueezeInPlace(text.Mutable());
+}
+void SqueezeStr(std::string& text) {
+  SqueezeInPlace(text);
+}
+
+void UpperStr(ShortText& text) {
+  UpperInPlace(text.Mutable());
+}
+void LowerStr(ShortText& text) {
+  LowerInPlace(text.Mutable());
+}
+void UpperStr(std::string& text) {
+  UpperInPlace(text);
+}
+void LowerStr(std::string& text) {
+  LowerInPlace(text);
+}
+
+void NormalizeReply(ShortText& text) {
+  SqueezeInPlace(text.Mutable());
+  UpperInPlace(text.Mutable());
+}
+
+bool ReplaceFirst(std::string_view newText, std::string_view oldText,
+                  ShortText& text) {
+  if (oldText.empty()) {
+    return false;
+  }
+  std::string& chars = text.Mutable();
+  const std::size_t found = chars.find(oldText);
+  if (found == std::string::npos) {
+    return false;
+  }
+  if (newText.size() == 1 && oldText.size() == 1) {
+    chars[found] = newText.front();
+    return true;
+  }
+  // A replacement that re-creates its own pattern at the front would make a
+  // replace-all loop grow the text forever; once the text is full, stop it.
+  if (text.full() && newText.size() >= oldText.size() &&
+      newText.substr(0, oldText.size()) == oldText) {
+    text.Assign("***programmer error***");
+    return false;
+  }
+  const std::size_t room =
+      text.capacity() > found ? text.capacity() - found : 0;
+  chars.replace(found, oldText.size(), newText.data(),
+                std::min(newText.size(), room));
+  text.Truncate(text.capacity());
+  return true;
+}
+
+ShortText WordOfStr(std::string_view text, int n) {
+  if (text.empty() || n < 1) {
+    return {};
+  }
+  // Words are the runs of characters other than blanks and tabs, which is
+  // what the squeezed text splits into at its single blanks.
+  int word = 0;
+  std::size_t position = 0;
+  const std::size_t size = text.size();
+  while (position < size) {
+    while (position < size && IsBlankOrTab(text[position])) {
+      ++position;
+    }
+    if (position == size) {
+      break;
+    }
+    const std::size_t begin = position;
+    while (position < size && !IsBlankOrTab(text[position])) {
+      ++position;
+    }
+    if (++word == n) {
+      return ShortText(text.substr(begin, position - begin));
+    }
+  }
+  return {};
+}
+
+std::int32_t StrToLong(std::string_view text) {
+  std::size_t position = text.find_first_not_of(' ');
+  if (position == std::string_view::npos) {
+    return 0;
+  }
+  bool negative = false;
+  if (text[position] == '+' || text[position] == '-') {
+    negative = text[position] == '-';
+    ++position;
+  }
+  int base = 10;
+  if (position < text.size() && text[position] == '$') {
+    base = 16;
+    ++position;
+  }
+  if (position == text.size()) {
+    return 0;
+  }
+  // The magnitude may reach 2^31 for a negative number.
+  const std::int64_t limit =
+      static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) +
+      (negative ? 1 : 0);
+  std::int64_t value = 0;
+  for (; position < text.size(); ++position) {
+    const int digit = HexDigitValue(text[position]);
+    if (digit < 0 || digit >= base) {
+      return 0;
+    }
+    value = value * base + digit;
+    if (value > limit) {
+      return 0;
+    }
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
 }  // namespace tagmend
