@@ -47,8 +47,9 @@ struct TagValue {
 };
 
 // Finds the quotes around the value of the tag that `opening` begins (its
-// last character is the opening quote); a missing opening or closing ends
-// the run with `noOpening` or `noClosing`.
+// last character is the opening quote; the closing quote is the first one
+// followed by "]" on the same line); a missing opening or closing ends the
+// run with `noOpening` or `noClosing`.
 TagValue FindTagValue(std::string_view text, std::string_view opening,
                       std::string_view noOpening, std::string_view noClosing) {
   const std::string_view header = text.substr(0, HeaderLength(text));
@@ -56,8 +57,12 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
   if (at == std::string_view::npos) {
     FatalError(noOpening);
   }
+  // The closing must stand on the tag's own line: one taken from a later
+  // line would splice away the tag lines between.
   const std::size_t openingQuote = at + opening.size() - 1;
-  const std::size_t closing = header.find(kTagClosing, openingQuote + 1);
+  const std::string_view line =
+      header.substr(0, header.find('\n', openingQuote));
+  const std::size_t closing = line.find(kTagClosing, openingQuote + 1);
   if (closing == std::string_view::npos) {
     FatalError(noClosing);
   }
