@@ -1,9 +1,139 @@
 #include "output/header_rewrite.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <algorithm>
+#include <string>
+
 namespace tagmend {
-void RewriteGameHeader(Console&, GameRecord&) {}
-void SpliceGameText(GameRecord&, std::size_t, std::optional<std::size_t>,
-                    std::string_view) {}
-void CheckValueQuotes(Console&, std::string_view) {}
+
+namespace {
+
+// A value written into a tag keeps at most this many characters.
+constexpr std::size_t kWrittenValueCapacity = 127;
+
+constexpr std::string_view kTagClosing = "\"]";
+constexpr std::string_view kMarkedLine = "\r\n[Marked \"MERVANTO\"]";
+
+// The length of the tag section: the text up to and including the line end
+// before the first empty line, or the whole text when there is none. Tags
+// are looked for only there, so the movetext is never searched.
+std::size_t HeaderLength(std::string_view text) {
+  const std::size_t blank = text.find("\r\n\r\n");
+  return blank == std::string_view::npos ? text.size() : blank + 2;
+}
+
+// The 0-based offset of the first header line that begins with `opening`,
+// or npos. Only line starts count, so a value that holds the characters of
+// a later tag's opening cannot be taken for that tag.
+std::size_t FindTagOpening(std::string_view header, std::string_view opening) {
+  if (header.substr(0, opening.size()) == opening) {
+    return 0;
+  }
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = header.find(opening, from);
+    if (at == std::string_view::npos) {
+      return at;
+    }
+    if (header[at - 1] == '\n') {
+      return at;
+    }
+    from = at + 1;
+  }
+}
+
+struct TagValue {
+  std::size_t openingQuote;  // 0-based offsets in the text
+  std::size_t closingQuote;
+};
+
+// Finds the quotes around the value of the tag that `opening` begins (its
+// last character is the opening quote; the closing quote is the first one
+// followed by "]" on the same line); a missing opening or closing ends the
+// run with `noOpening` or `noClosing`.
+TagValue FindTagValue(std::string_view text, std::string_view opening,
+                      std::string_view noOpening, std::string_view noClosing) {
+  const std::string_view header = text.substr(0, HeaderLength(text));
+  const std::size_t at = FindTagOpening(header, opening);
+  if (at == std::string_view::npos) {
+    FatalError(noOpening);
+  }
+  // The closing must stand on the tag's own line: one taken from a later
+  // line would splice away the tag lines between.
+  const std::size_t openingQuote = at + opening.size() - 1;
+  const std::string_view line =
+      header.substr(0, header.find('\n', openingQuote));
+  const std::size_t closing = line.find(kTagClosing, openingQuote + 1);
+  if (closing == std::string_view::npos) {
+    FatalError(noClosing);
+  }
+  return {openingQuote, closing};
+}
+
+// Writes `accepted`, cut to 127 characters, over the quoted value of the
+// tag that `opening` begins.
+void RewriteTagValue(Console& console, GameRecord& game,
+                     std::string_view opening, std::string_view accepted,
+                     std::string_view noOpening, std::string_view noClosing) {
+  const TagValue tag = FindTagValue(game.text, opening, noOpening, noClosing);
+  const std::string_view value = accepted.substr(0, kWrittenValueCapacity);
+  CheckValueQuotes(console, value);
+  SpliceGameText(game, tag.openingQuote, tag.closingQuote, value);
+}
+
+}  // namespace
+
+void RewriteGameHeader(Console& console, GameRecord& game) {
+  RewriteTagValue(console, game, "[Event \"", game.event, "Logic 4238",
+                  "Logic 4239");
+  RewriteTagValue(console, game, "[Site \"", game.site, "Logic 4240",
+                  "Logic 4241");
+  RewriteTagValue(console, game, "[Round \"", game.round, "Logic 4242",
+                  "Logic 4243");
+  if (game.marked) {
+    const TagValue result =
+        FindTagValue(game.text, "[Result \"", "Logic 4244", "Logic 4245");
+    SpliceGameText(game, result.closingQuote + kTagClosing.size(), std::nullopt,
+                   kMarkedLine);
+  }
+}
+
+void SpliceGameText(GameRecord& game, std::size_t first,
+                    std::optional<std::size_t> last, std::string_view value) {
+  std::string& text = game.text;
+  const std::size_t replaced = last.has_value() ? *last - first + 1 : 0;
+  const std::size_t length = value.size();
+  if (length <= replaced) {
+    // Overwrite in place; a shorter value moves the tail left once.
+    std::copy(value.begin(), value.end(), text.begin() + first);
+    text.erase(first + length, replaced - length);
+    return;
+  }
+  const std::size_t newLength = text.size() - replaced + length;
+  if (newLength <= text.capacity()) {
+    text.replace(first, replaced, value);
+    return;
+  }
+  // A longer value: one new string of exactly the new length.
+  std::string grown;
+  grown.reserve(newLength);
+  grown.append(text, 0, first);
+  grown.append(value);
+  grown.append(text, first + replaced, std::string::npos);
+  text.swap(grown);
+}
+
+void CheckValueQuotes(Console& console, std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    return;
+  }
+  Beep(console);
+  Beep(console);
+  console.WriteLine();
+  console.WriteLine(value);
+  console.BlankLine();
+  console.WriteLine("***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING");
+  console.WriteLine("   CHECK SITE TABLE (execution terminating)");
+  FatalError("error in table");
+}
+
 }  // namespace tagmend

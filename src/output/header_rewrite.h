@@ -2,6 +2,8 @@
 
 // Writes a changed game's accepted Event, Site and Round values back into
 // its text, and the Marked tag after the Result tag when the game is marked.
+// Tags are looked for at the line starts of the tag section only. Writes to
+// the console only for the quote error, which ends the run.
 
 #include <cstddef>
 #include <optional>
@@ -12,10 +14,17 @@
 
 namespace tagmend {
 
+// Replaces the quoted values of the Event, Site and Round tags, in that
+// order, by `event`, `site` and `round` (each cut to 127 characters and
+// checked by CheckValueQuotes); then, when `marked` is set, inserts a line
+// end and [Marked "MERVANTO"] after the Result tag. A missing tag opening or
+// closing ends the run ("Logic 4238" to "Logic 4245").
 void RewriteGameHeader(Console& console, GameRecord& game);
 
 // Replaces 0-based offsets `first` to `last` (both included) of the game's
-// text by `value`; with no `last`, inserts `value` before `first`.
+// text by `value`; with no `last`, inserts `value` before `first`. Works in
+// place when the result fits the text's storage; otherwise the text moves to
+// a new string of exactly its new length.
 void SpliceGameText(GameRecord& game, std::size_t first,
                     std::optional<std::size_t> last, std::string_view value);
 

@@ -16,14 +16,18 @@
 
 namespace tagmend {
 
-// A range of game numbers with one flag each.
+// A range of game numbers with one flag each. Set and Test ignore a number
+// outside the range (Test gives false).
 class FlagArray {
  public:
+  // Allocates one clear flag per number from `lowest` to `highest`.
   void Create(long lowest, long highest);
   void ClearAll();
   void Set(long number);
   bool Test(long number) const;
-  // ... implementation-defined storage
+  // Whether `number` lies in the range.
+  bool Covers(long number) const;
+
  private:
   long lowest_ = 0;
   std::vector<std::uint8_t> flags_;
@@ -37,11 +41,18 @@ struct ReviewState {
   std::optional<FlagArray> listedGames;
 };
 
-// Applies the entries from `firstEntry` (1-based) to the end.
+// Applies the entries from `firstEntry` (1-based) to the end: each entry is
+// tried on every game, its proposals are shown under its heading and the
+// user is asked until they are accepted or undone ("s" accepts them and
+// every later entry's without asking). Then the bell, the completion line
+// and the browser. "q" ends the program through QuitProgram.
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
                    ReviewState& state, std::size_t firstEntry = 1);
 
-// The browser of games whose `changed` flag is clear.
+// The browser of games whose `changed` flag is clear, numbered by their
+// positions: a number lists up to 20 from there, Enter up to 22 from the
+// last game listed, "M" marks the last page's games (`marked` and
+// `changed`) and advances; 0, a word or a number out of range leave it.
 void ViewUnchanged(Console& console, GameTable& games, ReviewState& state);
 
 }  // namespace tagmend

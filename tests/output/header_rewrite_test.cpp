@@ -1,1 +1,261 @@
+#include "output/header_rewrite.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+
+// A game as the reader stores it: the seven roster tags, an empty line, the
+// movetext and its result, every line ending in CR LF.
+std::string GameText(const std::string& event = "Ch URS",
+                     const std::string& site = "Moskva",
+                     const std::string& round = "12.3",
+                     const std::string& moves = "1. e4 e5 1-0") {
+  return "[Event \"" + event + "\"]\r\n[Site \"" + site +
+         "\"]\r\n[Date \"1961.??.??\"]\r\n[Round \"" + round +
+         "\"]\r\n[White \"Tal, M.\"]\r\n[Black \"Spassky, B.\"]\r\n"
+         "[Result \"1-0\"]\r\n\r\n" +
+         moves + "\r\n";
+}
+
+GameRecord ChangedGame(const std::string& text, const std::string& event,
+                       const std::string& site, const std::string& round) {
+  GameRecord game;
+  game.text = text;
+  game.event = event;
+  game.site = site;
+  game.round = round;
+  game.workEvent = event;
+  game.workSite = site;
+  game.workRound = round;
+  game.changed = true;
+  return game;
+}
+
+TEST(RewriteGameHeader, WritesAcceptedValuesOfEveryLength) {
+  struct Case {
+    const char* name;
+    std::string event, site, round;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unchanged values", "\"Ch URS\"", "\"Moskva\"", "\"12.3\"", GameText()},
+      {"same length", "\"Ch URS\"", "\"Moscow\"", "\"12.3\"",
+       GameText("Ch URS", "Moscow")},
+      {"longer", "\"Ch URS\"", "\"Moscow URS\"", "\"12.3\"",
+       GameText("Ch URS", "Moscow URS")},
+      {"shorter", "\"URS\"", "\"Mos\"", "\"?\"", GameText("URS", "Mos", "?")},
+      {"all longer", "\"USSR Championship\"", "\"Moscow URS\"", "\"12.3.1\"",
+       GameText("USSR Championship", "Moscow URS", "12.3.1")},
+      {"empty to question mark and longer", "\"?\"", "\"Moscow, Central Club\"",
+       "\"1\"", GameText("?", "Moscow, Central Club", "1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHarness harness;
+    GameRecord game = ChangedGame(GameText(), c.event, c.site, c.round);
+    RewriteGameHeader(harness.console, game);
+    EXPECT_EQ(c.expected, game.text);
+    EXPECT_EQ("", harness.Output());
+  }
+}
+
+TEST(RewriteGameHeader, LeavesMovetextThatLooksLikeTagsAlone) {
+  // The movetext holds tag openings of its own; only the tag section counts.
+  const std::string moves =
+      "{[Site \"x\"] [Round \"y\"]} 1. e4 e5 1-0\r\n[Result \"z\"]";
+  ConsoleHarness harness;
+  GameRecord game = ChangedGame(GameText("E", "S", "1", moves), "\"Event\"",
+                                "\"Site\"", "\"2\"");
+  game.marked = true;
+  RewriteGameHeader(harness.console, game);
+  std::string expected = GameText("Event", "Site", "2", moves);
+  expected.insert(expected.find("[Result \"1-0\"]") + 14,
+                  "\r\n[Marked \"MERVANTO\"]");
+  EXPECT_EQ(expected, game.text);
+}
+
+TEST(RewriteGameHeader, ValueHoldingAnotherTagOpeningIsNotThatTag) {
+  // An accepted Event holding the characters of the Site opening must not
+  // take the Site's place.
+  ConsoleHarness harness;
+  GameRecord game =
+      ChangedGame(GameText(), "\"A [Site \"B\"", "\"Moscow\"", "\"12.3\"");
+  RewriteGameHeader(harness.console, game);
+  EXPECT_EQ(GameText("A [Site \"B", "Moscow"), game.text);
+}
+
+TEST(RewriteGameHeader, MarkedLineFollowsResultTag) {
+  const std::string withRatings =
+      "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
+      "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
+      "[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 1/2-1/2\r\n";
+  ConsoleHarness harness;
+  GameRecord game = ChangedGame(withRatings, "\"E\"", "\"S\"", "\"1\"");
+  game.marked = true;
+  RewriteGameHeader(harness.console, game);
+  EXPECT_EQ(
+      "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
+      "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
+      "[Marked \"MERVANTO\"]\r\n[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 "
+      "1/2-1/2\r\n",
+      game.text);
+
+  // A game that already has a Marked tag gets a second one, first in line.
+  RewriteGameHeader(harness.console, game);
+  EXPECT_EQ(
+      "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
+      "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
+      "[Marked \"MERVANTO\"]\r\n[Marked \"MERVANTO\"]\r\n"
+      "[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 1/2-1/2\r\n",
+      game.text);
+}
+
+TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
+  struct Case {
+    const char* name;
+    std::string event, site;
+    std::string shown;  // the value as the quote error writes it
+    std::string text;   // the text left behind
+  };
+  const std::string event130 = "\"" + std::string(128, 'E') + "\"";
+  const Case cases[] = {
+      {"Site ends in a letter", "\"Ch URS\"", "\"Moscow", "\"Moscow",
+       GameText()},
+      {"Event of 130 characters", event130, "\"Moscow\"",
+       event130.substr(0, 127), GameText()},
+      {"Site of one quote", "\"Ch URS\"", "\"", "\"", GameText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHarness harness("\n");
+    GameRecord game = ChangedGame(GameText(), c.event, c.site, "\"12.3\"");
+    EXPECT_EQ(0, ExitCodeOf(harness,
+                            [&] { RewriteGameHeader(harness.console, game); }));
+    EXPECT_EQ("\a\a\n" + c.shown +
+                  "\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
+                  "   CHECK SITE TABLE (execution terminating)\n"
+                  "\nTerminating Error: error in table\nPress Enter to Halt...",
+              harness.Output());
+    EXPECT_EQ(c.text, game.text);
+  }
+}
+
+TEST(CheckValueQuotes, PassesQuotedValuesSilently) {
+  ConsoleHarness harness;
+  CheckValueQuotes(harness.console, "\"\"");
+  CheckValueQuotes(harness.console, "\"Moscow URS\"");
+  EXPECT_EQ("", harness.Output());
+}
+
+TEST(CheckValueQuotes, FaultCarriesErrorInTable) {
+  ConsoleHarness harness;
+  try {
+    CheckValueQuotes(harness.console, "Moscow\"");
+    FAIL() << "returned";
+  } catch (const FatalFault& fault) {
+    EXPECT_EQ("error in table", fault.message);
+    EXPECT_FALSE(fault.windowOnly);
+  }
+  EXPECT_EQ(
+      "\a\a\nMoscow\"\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
+      "   CHECK SITE TABLE (execution terminating)\n",
+      harness.Output());
+}
+
+TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
+  auto without = [](const std::string& text, const std::string& cut,
+                    const std::string& by) {
+    std::string result = text;
+    result.replace(result.find(cut), cut.size(), by);
+    return result;
+  };
+  const std::string text = GameText();
+  const std::pair<std::string, const char*> cases[] = {
+      {without(text, "[Event \"", "[Event  \""), "Logic 4238"},
+      {without(text, "Ch URS\"]", "Ch URS\" ]"), "Logic 4239"},
+      {without(text, "[Site \"", "[Sites \""), "Logic 4240"},
+      {without(text, "Moskva\"]", "Moskva\"}"), "Logic 4241"},
+      {without(text, "[Round \"", "[round \""), "Logic 4242"},
+      {without(text, "12.3\"]", "12.3]"), "Logic 4243"},
+      {without(text, "[Result \"", "[Result\""), "Logic 4244"},
+      {without(text, "1-0\"]", "1-0\""), "Logic 4245"},
+      // A tag opening that stands only in the movetext is still missing.
+      {without(text, "[Round \"12.3\"]", "[Rnd \"12.3\"]") +
+           "{[Round \"1\"]}\r\n",
+       "Logic 4242"},
+  };
+  for (const auto& [broken, message] : cases) {
+    SCOPED_TRACE(message);
+    ConsoleHarness harness;
+    GameRecord game =
+        ChangedGame(broken, "\"Ch URS\"", "\"Moskva\"", "\"12.3\"");
+    game.marked = true;
+    try {
+      RewriteGameHeader(harness.console, game);
+      ADD_FAILURE() << "returned";
+    } catch (const FatalFault& fault) {
+      EXPECT_EQ(message, fault.message);
+    }
+    EXPECT_EQ("", harness.Output());
+  }
+}
+
+TEST(SpliceGameText, ReplacesAndInsertsAtZeroBasedOffsets) {
+  struct Case {
+    const char* name;
+    std::size_t first;
+    std::optional<std::size_t> last;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"same length", 2, 4, "XYZ", "abXYZfgh"},
+      {"shorter", 2, 4, "X", "abXfgh"},
+      {"to nothing", 0, 7, "", ""},
+      {"longer", 2, 4, "WXYZ12", "abWXYZ12fgh"},
+      {"at the end", 7, 7, "HH", "abcdefgHH"},
+      {"insert inside", 3, std::nullopt, "--", "abc--defgh"},
+      {"insert at the end", 8, std::nullopt, "!", "abcdefgh!"},
+      {"insert at the start", 0, std::nullopt, ">", ">abcdefgh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRecord game;
+    game.text = "abcdefgh";
+    SpliceGameText(game, c.first, c.last, c.value);
+    EXPECT_EQ(c.expected, game.text);
+  }
+}
+
+TEST(SpliceGameText, KeepsStorageWhenTheValueFits) {
+  GameRecord game;
+  game.text = GameText();
+  const char* storage = game.text.data();
+  SpliceGameText(game, 8, 13, "Moscow");
+  SpliceGameText(game, 8, 13, "Mos");
+  EXPECT_EQ(storage, game.text.data());
+  EXPECT_EQ(GameText("Mos"), game.text);
+
+  // A longer value that outgrows the storage moves the text to a string of
+  // its new length.
+  std::string longText = GameText();
+  longText.shrink_to_fit();
+  const char* before = longText.data();
+  game.text = std::move(longText);
+  ASSERT_EQ(game.text.size(), game.text.capacity());
+  SpliceGameText(game, 8, 13, "Moscow Central Club");
+  EXPECT_EQ(GameText("Moscow Central Club"), game.text);
+  EXPECT_NE(before, game.text.data());
+  EXPECT_EQ(game.text.size(), game.text.capacity());
+}
+
+}  // namespace
+}  // namespace tagmend

@@ -1,1 +1,438 @@
+#include "review/change_review.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+using testing::FirstDifference;
+
+const std::string kOptions =
+    " Review options:\n"
+    "  <Enter> - accept\n"
+    "   u      - undo (undo last change only)\n"
+    "   s      - silent (accepts remainder)\n"
+    "   v      - view (games that have not been changed)\n"
+    "   h      - help (use help to see these options again)\n"
+    "   q      - quit\n"
+    "\n";
+const std::string kPrompt = " Review option > ";
+const std::string kCompletion =
+    "\a All changes completed. Offering final \"view unchanged\"\n";
+const std::string kHint = "\n (type 0 to exit, press Enter to advance)\n";
+
+// The browser's prompt with the line end written after the reply.
+std::string BrowserPrompt(std::size_t gameCount) {
+  return "\n Starting game number (1-" + std::to_string(gameCount) + ") > \n";
+}
+
+// A browser call left at once with "0": the hint and the prompt.
+std::string BrowserLeft(std::size_t gameCount) {
+  return kHint + BrowserPrompt(gameCount);
+}
+
+// Adds a game whose values (given without quotes) are extracted: accepted
+// and working values equal, quotes included.
+GameRecord& AddGame(GameTable& games, const std::string& site,
+                    const std::string& event, const std::string& round) {
+  GameRecord& game = games.AddGame("[Event \"" + event + "\"]\r\n");
+  game.site = game.workSite = "\"" + site + "\"";
+  game.event = game.workEvent = "\"" + event + "\"";
+  game.round = game.workRound = "\"" + round + "\"";
+  return game;
+}
+
+ChangeEntry Entry(SectionKind kind, const std::string& from,
+                  std::optional<std::string> to, std::uint8_t separator = 1) {
+  ChangeEntry entry;
+  entry.kind = kind;
+  entry.fromText = from;
+  entry.toText = std::move(to);
+  entry.separator = separator;
+  return entry;
+}
+
+// Runs the review over `typed` and gives its exit code (-1 when it returned).
+int Review(ConsoleHarness& harness, const ChangeTable& table, GameTable& games,
+           ReviewState& state) {
+  return ExitCodeOf(
+      harness, [&] { ReviewChanges(harness.console, table, games, state); });
+}
+
+// Compares console bytes and names the first line that differs.
+void ExpectBytes(const std::string& expected, const std::string& actual) {
+  EXPECT_EQ(expected, actual) << FirstDifference(expected, actual);
+}
+
+TEST(ReviewChanges, AcceptAndUndoAcrossEntries) {
+  GameTable games;
+  GameRecord& moskva = AddGame(games, "Moskva", "Ch URS", "1.2");
+  GameRecord& berlin = AddGame(games, "Berlin GER", "Open", "2");
+  GameRecord& moskva2 = AddGame(games, "Moskva", "Moskva Open", "3");
+  ChangeTable table;
+  table.Add(Entry(SectionKind::SiteReplace, "Moskva", "Moscow"));
+  table.Add(Entry(SectionKind::SiteReplace, "GER", "Germany"));
+  table.Add(Entry(SectionKind::SiteReplace, "Moscow", "Moskau"));
+  table.Add(Entry(SectionKind::SiteReplace, "Nowhere", "Elsewhere"));
+  table.Add(Entry(SectionKind::RoundDrop, "n.n", std::nullopt));
+  ReviewState state;
+  // Enter accepts, "u" undoes, "A" accepts, "undo" undoes, 0 leaves.
+  ConsoleHarness harness("\nu\nA\nundo\n0\n");
+
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  ExpectBytes(
+      // Entry 1: both Moskva games; options before the first prompt only.
+      " \"Moscow\"\n \"Moscow\"\n"
+      "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
+          kOptions + kPrompt + "\n" +
+          // Entry 2: undone, the restored Site listed.
+          " \"Berlin Germany\"\n"
+          "\n 'GER' > 'Germany'  (Site Replace)\n\n" +
+          kPrompt + "\n \"Berlin GER\"\n\n" +
+          // Entry 3 proposes for the games accepted under entry 1.
+          " \"Moskau\"\n \"Moskau\"\n"
+          "\n 'Moscow' > 'Moskau'  (Site Replace)\n\n" +
+          kPrompt + "\n" +
+          // Entry 4 proposes nothing and shows nothing; entry 5 drops a
+          // Round and its undo lists the restored Round alone.
+          " \"?\"\n"
+          "\n 'n.n' > ''  (Round Drop)\n\n" +
+          kPrompt + "\n \"1.2\"\n\n" + kCompletion + BrowserLeft(3),
+      harness.Output());
+
+  EXPECT_EQ("\"Moskau\"", moskva.site);
+  EXPECT_EQ("\"Moskau\"", moskva.workSite);
+  EXPECT_EQ("\"1.2\"", moskva.round);
+  EXPECT_EQ("\"1.2\"", moskva.workRound);
+  EXPECT_TRUE(moskva.changed);
+  EXPECT_EQ("\"Moskau\"", moskva2.site);
+  EXPECT_EQ("\"Berlin GER\"", berlin.site);
+  EXPECT_EQ("\"Berlin GER\"", berlin.workSite);
+  EXPECT_FALSE(berlin.changed);
+  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+    EXPECT_FALSE(games.At(i).proposed);
+    EXPECT_FALSE(games.At(i).marked);
+  }
+}
+
+TEST(ReviewChanges, UndoOfSiteEventEntryRestoresBothFieldsOfBothGames) {
+  GameTable games;
+  GameRecord& first = AddGame(games, "Moscow URS", "Open", "1");
+  GameRecord& second = AddGame(games, "Riga", "Ch URS", "2");
+  GameRecord& untouched = AddGame(games, "Kiev", "Cup", "3");
+  ChangeTable table;
+  table.Add(Entry(SectionKind::SiteEventReplace, "URS", "USSR"));
+  ReviewState state;
+  ConsoleHarness harness("u\n0\n");
+
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  ExpectBytes(
+      " \"Moscow USSR\"\n \"Ch USSR\"\n"
+      "\n 'URS' > 'USSR'  (S/E Replace)\n\n" +
+          kOptions + kPrompt +
+          "\n \"Moscow URS\" \"Open\"\n \"Riga\" \"Ch URS\"\n\n" + kCompletion +
+          BrowserLeft(3),
+      harness.Output());
+  EXPECT_EQ("\"Moscow URS\"", first.workSite);
+  EXPECT_EQ("\"Open\"", first.workEvent);
+  EXPECT_EQ("\"Riga\"", second.workSite);
+  EXPECT_EQ("\"Ch URS\"", second.workEvent);
+  EXPECT_FALSE(first.changed || second.changed || untouched.changed);
+}
+
+TEST(ReviewChanges, SilentAcceptsProposalsOnScreenAndEveryLaterEntry) {
+  GameTable games;
+  GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
+  GameRecord& other = AddGame(games, "Riga", "Ch URS", "2");
+  ChangeTable table;
+  table.Add(Entry(SectionKind::SiteReplace, "Moskva", "Moscow"));
+  table.Add(Entry(SectionKind::EventReplace, "URS", "USSR"));
+  table.Add(Entry(SectionKind::SiteReplace, "Riga", "Riga LAT"));
+  ReviewState state;
+  ConsoleHarness harness("s\n0\n");
+
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  // After "s" nothing but the bell, one line end and the completion line.
+  ExpectBytes(
+      " \"Moscow\"\n"
+      "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
+          kOptions + kPrompt + "\a\n" + kCompletion.substr(1) + BrowserLeft(2),
+      harness.Output());
+  EXPECT_EQ("\"Moscow\"", game.site);
+  EXPECT_EQ("\"Ch USSR\"", game.event);
+  EXPECT_EQ("\"Riga LAT\"", other.site);
+  EXPECT_EQ("\"Ch USSR\"", other.event);
+  EXPECT_TRUE(game.changed && other.changed);
+}
+
+TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
+  const char* replies[] = {"q\n", "Quit\n", "  q  \n", ""};
+  for (const char* typed : replies) {
+    SCOPED_TRACE(typed);
+    GameTable games;
+    GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
+    ChangeTable table;
+    table.Add(Entry(SectionKind::SiteReplace, "Moskva", "Moscow"));
+    table.Add(Entry(SectionKind::EventReplace, "URS", "USSR"));
+    ReviewState state;
+    ConsoleHarness harness(typed);
+
+    EXPECT_EQ(0, Review(harness, table, games, state));
+    ExpectBytes(
+        " \"Moscow\"\n"
+        "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
+            kOptions + kPrompt,
+        harness.Output());
+    EXPECT_FALSE(game.changed);
+    EXPECT_EQ("\"Moskva\"", game.site);
+  }
+}
+
+TEST(ReviewChanges, HelpViewAndUnknownRepliesAskAgain) {
+  GameTable games;
+  GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
+  AddGame(games, "Riga", "Open", "2");
+  ChangeTable table;
+  table.Add(Entry(SectionKind::SiteReplace, "Moskva", "Moscow"));
+  table.Add(Entry(SectionKind::EventReplace, "Open", "Cup"));
+  ReviewState state;
+  // Entry 1: help, then view (list from 1, leave), then an unknown reply,
+  // then accept. Entry 2: accept. The final browser: leave.
+  ConsoleHarness harness("h\nv\n1\n0\nx\n\n\n0\n");
+
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  ExpectBytes(
+      " \"Moscow\"\n"
+      "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
+          kOptions + kPrompt + "\n" + kOptions + kPrompt +
+          // The browser shows the pending proposal among the unchanged games.
+          kHint + BrowserPrompt(2) +
+          "     1 \"Moscow\" \"Ch URS\" \"1\"\n"
+          "     2 \"Riga\" \"Open\" \"2\"\n" +
+          kHint + BrowserPrompt(2) + "\n" + kPrompt + "\n" + kPrompt + "\n" +
+          " \"Cup\"\n"
+          "\n 'Open' > 'Cup'  (Event Replace)\n\n" +
+          kPrompt + "\n" + kCompletion + BrowserLeft(2),
+      harness.Output());
+  EXPECT_EQ("\"Moscow\"", game.site);
+  EXPECT_TRUE(game.changed);
+  EXPECT_FALSE(state.showOptions);
+}
+
+TEST(ReviewChanges, NothingToReview) {
+  GameTable games;
+  AddGame(games, "Moskva", "Ch URS", "1");
+  ChangeTable none;
+  ChangeTable nothingMatches;
+  nothingMatches.Add(Entry(SectionKind::SiteReplace, "Berlin", "Berlin GER"));
+  nothingMatches.Add(Entry(SectionKind::UnknownSection, "Moskva", "Moscow"));
+  for (const ChangeTable* table : {&none, &nothingMatches}) {
+    SCOPED_TRACE(table->entryCount());
+    ReviewState state;
+    ConsoleHarness harness("0\n");
+    EXPECT_EQ(-1, Review(harness, *table, games, state));
+    ExpectBytes(kCompletion + BrowserLeft(1), harness.Output());
+    EXPECT_TRUE(state.showOptions);
+    EXPECT_EQ("\"Moskva\"", games.At(1).workSite);
+    EXPECT_FALSE(games.At(1).changed);
+  }
+}
+
+// `count` games numbered in their Site, so a listing line names its game.
+GameTable NumberedGames(int count) {
+  GameTable games;
+  for (int i = 1; i <= count; ++i) {
+    AddGame(games, "S" + std::to_string(i), "E", "1");
+  }
+  return games;
+}
+
+std::string Listing(const GameTable& games, std::size_t from, std::size_t to) {
+  std::string lines;
+  for (std::size_t i = from; i <= to; ++i) {
+    if (games.At(i).changed) {
+      continue;
+    }
+    std::string number = std::to_string(i);
+    lines += " " + std::string(5 - number.size(), ' ') + number + " \"S" +
+             number + "\" \"E\" \"1\"\n";
+  }
+  return lines;
+}
+
+TEST(ViewUnchanged, PagesOfTwentyAfterANumberAndTwentyTwoAfterEnter) {
+  GameTable games = NumberedGames(60);
+  games.At(3).changed = true;  // skipped by every page
+  games.At(30).changed = true;
+  ReviewState state;
+  ConsoleHarness harness("1\n\n\n5\n\n\n\n\n");
+
+  EXPECT_EQ(-1, ExitCodeOf(harness, [&] {
+    ViewUnchanged(harness.console, games, state);
+  }));
+  ExpectBytes(kHint + BrowserPrompt(60) + Listing(games, 1, 21) +
+                  // Enter: 22 from the last game listed; the hint only
+                  // follows a number.
+                  kHint + BrowserPrompt(60) + Listing(games, 21, 43) +
+                  BrowserPrompt(60) + Listing(games, 43, 60) +
+                  BrowserPrompt(60) + Listing(games, 5, 24) + kHint +
+                  BrowserPrompt(60) + Listing(games, 24, 46) +
+                  BrowserPrompt(60) + Listing(games, 46, 60) +
+                  BrowserPrompt(60) + Listing(games, 60, 60) +
+                  // Enter after a page of one game leaves.
+                  BrowserPrompt(60),
+              harness.Output());
+  ASSERT_TRUE(state.listedGames.has_value());
+  EXPECT_TRUE(state.listedGames->Test(60));
+  EXPECT_FALSE(state.listedGames->Test(59));
+  for (std::size_t i = 1; i <= 60; ++i) {
+    EXPECT_FALSE(games.At(i).marked);
+  }
+}
+
+TEST(ViewUnchanged, MarkSetsTheLastPageAndAdvancesPastIt) {
+  GameTable games = NumberedGames(50);
+  ReviewState state;
+  // M before any page marks nothing and lists 22 from 1; a number lists
+  // 20; M marks them and lists 22 from the next unchanged game; M on the
+  // last page of one game marks it and leaves.
+  ConsoleHarness harness("m\n10\nM\n\nmark\n");
+
+  EXPECT_EQ(-1, ExitCodeOf(harness, [&] {
+    ViewUnchanged(harness.console, games, state);
+  }));
+  const GameTable unmarked = NumberedGames(50);
+  std::string expected = kHint + BrowserPrompt(50) + Listing(unmarked, 1, 22) +
+                         BrowserPrompt(50) + Listing(unmarked, 10, 29) + kHint +
+                         BrowserPrompt(50);
+  std::vector<bool> marked(51, false);
+  for (int i = 10; i <= 29; ++i) {
+    marked[i] = true;
+  }
+  // The page after the mark, seen with games 10 to 29 changed.
+  GameTable shown = NumberedGames(50);
+  for (int i = 10; i <= 29; ++i) {
+    shown.At(i).changed = true;
+  }
+  expected += Listing(shown, 30, 50) + BrowserPrompt(50) +
+              Listing(shown, 50, 50) + BrowserPrompt(50);
+  marked[50] = true;
+  ExpectBytes(expected, harness.Output());
+  for (std::size_t i = 1; i <= 50; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(marked[i], games.At(i).marked);
+    EXPECT_EQ(marked[i], games.At(i).changed);
+  }
+}
+
+TEST(ViewUnchanged, MarkBeforeAnyPageOfTheCallMarksNothing) {
+  GameTable games = NumberedGames(5);
+  ReviewState state;
+  ConsoleHarness first("1\n0\n");
+  ViewUnchanged(first.console, games, state);
+  // A new call does not mark the page the previous call listed.
+  ConsoleHarness second("m\n0\n");
+  ViewUnchanged(second.console, games, state);
+  ExpectBytes(
+      kHint + BrowserPrompt(5) + Listing(games, 1, 5) + BrowserPrompt(5),
+      second.Output());
+  for (std::size_t i = 1; i <= 5; ++i) {
+    EXPECT_FALSE(games.At(i).marked);
+  }
+}
+
+TEST(ViewUnchanged, RepliesThatLeave) {
+  GameTable games = NumberedGames(10);
+  const char* replies[] = {"0",  "q",   "-1",          "11",
+                           "5x", "abc", "99999999999", "70000"};
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    ReviewState state;
+    ConsoleHarness harness(std::string(reply) + "\n");
+    EXPECT_EQ(-1, ExitCodeOf(harness, [&] {
+      ViewUnchanged(harness.console, games, state);
+    }));
+    ExpectBytes(kHint + BrowserPrompt(10), harness.Output());
+  }
+}
+
+TEST(ViewUnchanged, NoGamesAtAll) {
+  for (const char* reply : {"", "1", "m"}) {
+    SCOPED_TRACE(reply);
+    GameTable games;
+    ReviewState state;
+    ConsoleHarness harness(std::string(reply) + "\n");
+    EXPECT_EQ(-1, ExitCodeOf(harness, [&] {
+      ViewUnchanged(harness.console, games, state);
+    }));
+    ExpectBytes(kHint + "\n Starting game number (1-0) > \n", harness.Output());
+  }
+}
+
+TEST(ViewUnchanged, AllGamesChangedFromTheNumberOn) {
+  GameTable games = NumberedGames(8);
+  for (std::size_t i = 4; i <= 8; ++i) {
+    games.At(i).changed = true;
+  }
+  ReviewState state;
+  ConsoleHarness harness("4\n\n");
+  EXPECT_EQ(-1, ExitCodeOf(harness, [&] {
+    ViewUnchanged(harness.console, games, state);
+  }));
+  ExpectBytes(kHint + BrowserPrompt(8) +
+                  " All games have been changed; none to view\n"
+                  "\n Press Enter to continue... ",
+              harness.Output());
+}
+
+TEST(ViewUnchanged, EndOfInputTakesTheQuitPath) {
+  GameTable games = NumberedGames(3);
+  ReviewState state;
+  ConsoleHarness harness("1\n");
+  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+              ViewUnchanged(harness.console, games, state);
+            }));
+}
+
+TEST(ViewUnchanged, ListsNumbersRightAlignedInFiveColumns) {
+  GameTable games;
+  for (int i = 1; i <= 12; ++i) {
+    AddGame(games, "Wijk aan Zee", "Hoogovens", "?");
+  }
+  ReviewState state;
+  ConsoleHarness harness("9\n0\n");
+  ViewUnchanged(harness.console, games, state);
+  ExpectBytes(kHint + BrowserPrompt(12) +
+                  "     9 \"Wijk aan Zee\" \"Hoogovens\" \"?\"\n"
+                  "    10 \"Wijk aan Zee\" \"Hoogovens\" \"?\"\n"
+                  "    11 \"Wijk aan Zee\" \"Hoogovens\" \"?\"\n"
+                  "    12 \"Wijk aan Zee\" \"Hoogovens\" \"?\"\n" +
+                  kHint + BrowserPrompt(12),
+              harness.Output());
+}
+
+TEST(FlagArray, SetTestAndClear) {
+  FlagArray flags;
+  flags.Create(1, 5);
+  EXPECT_FALSE(flags.Test(3));
+  flags.Set(3);
+  flags.Set(5);
+  flags.Set(6);  // outside the range: ignored
+  EXPECT_TRUE(flags.Test(3));
+  EXPECT_TRUE(flags.Test(5));
+  EXPECT_FALSE(flags.Test(6));
+  EXPECT_FALSE(flags.Test(0));
+  flags.ClearAll();
+  EXPECT_FALSE(flags.Test(3));
+  EXPECT_FALSE(flags.Test(5));
+}
+
+}  // namespace
+}  // namespace tagmend
