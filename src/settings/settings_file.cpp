@@ -19,8 +19,14 @@ void SetDefaults(IniRec& record) {
   record.SetSpare(432);
 }
 void NormalizeSettings(IniRec&) {}
-bool LoadSettings(Console&, std::string_view, IniRec&) { return false; }
+bool LoadSettings(Console&, std::string_view, IniRec&) {
+  return false;
+}
 void SaveSettings(Console&, std::string_view, const IniRec&) {}
-std::optional<std::string> EncodeSettings(const IniRec&) { return std::nullopt; }
-bool DecodeSettings(std::string_view, IniRec&) { return false; }
+std::optional<std::string> EncodeSettings(const IniRec&) {
+  return std::nullopt;
+}
+bool DecodeSettings(std::string_view, IniRec&) {
+  return false;
+}
 }  // namespace tagmend
