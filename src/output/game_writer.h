@@ -27,7 +27,7 @@ struct DestinationDeleter {
 
 struct OpenedDestination {
   std::unique_ptr<Destination, DestinationDeleter> file;  // null: not opened
-  ShortText outputWord{31};           // "written" or "appended"
+  ShortText outputWord{31};  // "written" or "appended"
 };
 
 // Opens the destination `name` (resolved against `home`) as `outputOption`

@@ -84,7 +84,16 @@ void SaveSettings(Console& console, std::string_view home,
 std::optional<std::string> EncodeSettings(const IniRec& image);
 
 // Decodes a stored form into `image`; false (image unchanged) when it does
-// not expand to exactly 401 bytes.
+// not expand to exactly 401 bytes. The expansion stops as soon as the text
+// grows beyond 401 bytes, so no stored form makes it run away.
 bool DecodeSettings(std::string_view stored, IniRec& image);
+
+// Replaces the first occurrence of `oldText` in `text` by `newText`; false
+// when there is none (an empty `oldText` is never found). A `newText` no
+// longer than `oldText` is put in place; a longer one is built in `scratch`
+// and copied back, and without `scratch` ends the run through FatalError
+// with "pgmr err 2846; 2nd nil".
+bool ReplaceFirstHeap(std::string_view newText, std::string_view oldText,
+                      std::string& text, std::string* scratch);
 
 }  // namespace tagmend

@@ -1,38 +1,293 @@
 #include "support/file_utils.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
 namespace tagmend {
+
+namespace {
+
+std::string_view Cut(std::string_view text, std::size_t capacity) {
+  return text.substr(0, capacity);
+}
+
+bool HasSeparator(std::string_view name) {
+  return name.find('/') != std::string_view::npos;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether `name` matches `pattern`, in which '*' stands for any run of
+// characters and '?' for any one character; every other character stands for
+// itself. Backtracks only to the last '*', so the cost stays linear in
+// practice.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t starAt = std::string_view::npos;
+  std::size_t resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') {
+    ++p;
+  }
+  return p == pattern.size();
+}
+
+// Whether a regular file in `directory` (empty: the current one) matches
+// `pattern`.
+bool AnyRegularFileMatches(const std::string& directory,
+                           std::string_view pattern) {
+  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) {
+    return false;
+  }
+  bool found = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entryName(entry->d_name);
+    if (entryName == "." || entryName == "..") {
+      continue;
+    }
+    if (MatchesPattern(pattern, entryName) &&
+        IsRegularFile(directory + std::string(entryName))) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return found;
+}
+
+// Whether `path` names something that opens for reading as a file (not a
+// directory).
+bool OpensForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info {};
+  const bool usable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  ::close(fd);
+  return usable;
+}
+
+}  // namespace
+
 CommandLineResult ReadCommandLine(const CommandLine& commandLine) {
+  CommandLineResult result;
   if (commandLine.arguments.size() > 1) {
     FatalError(" program was given more than one input parameter");
   }
-  CommandLineResult result;
-  if (commandLine.arguments.size() == 1) {
-    result.fileName = ShortText(commandLine.arguments[0], kFileNameCapacity);
+  if (commandLine.arguments.empty()) {
+    return result;
   }
+  result.homeDirectory = DirPart(commandLine.programPath);
+  const std::string& argument = commandLine.arguments.front();
+  std::string name;
+  if (!argument.empty() && argument.front() == '/') {
+    name = argument;
+  } else {
+    // A launcher passes a full path; a typed relative name means the
+    // directory it was typed in, not the program's.
+    name = commandLine.currentDirectory;
+    if (!name.empty() && name.back() != '/') {
+      name += '/';
+    }
+    name += argument;
+  }
+  result.fileName = ShortText(name, kFileNameCapacity);
   return result;
 }
+
 ShortText MakePath(std::string_view directory, std::string_view name) {
-  return ShortText(std::string(directory) + std::string(name), kFileNameCapacity);
+  name = Cut(name, kFileNameCapacity);
+  if (HasSeparator(name)) {
+    return ShortText(name, kFileNameCapacity);
+  }
+  std::string path(Cut(directory, kFileNameCapacity));
+  path += name;
+  return ShortText(path, kFileNameCapacity);
 }
-ShortText DirPart(std::string_view) { return {}; }
-bool FileExists(std::string_view) { return false; }
-PathCheck PathValid(std::string_view) { return {}; }
+
+ShortText DirPart(std::string_view path) {
+  const std::size_t last = path.rfind('/');
+  if (last == std::string_view::npos) {
+    return ShortText(kFileNameCapacity);
+  }
+  return ShortText(path.substr(0, last + 1), kFileNameCapacity);
+}
+
+bool FileExists(std::string_view name) {
+  name = Cut(name, kFileNameCapacity);
+  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+    return false;
+  }
+  const std::size_t split = name.rfind('/') + 1;  // 0 without a separator
+  const std::string_view last = name.substr(split);
+  if (last.find_first_of("*?") == std::string_view::npos) {
+    return IsRegularFile(std::string(name));
+  }
+  return AnyRegularFileMatches(std::string(name.substr(0, split)), last);
+}
+
+PathCheck PathValid(std::string_view name) {
+  PathCheck check;
+  name = Cut(name, kFileNameCapacity);
+  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+    return check;
+  }
+  if (FileExists(name)) {
+    check.valid = true;
+    check.existed = true;
+    return check;
+  }
+  const std::string path(name);
+  // O_EXCL: the test file is always our own, never something that exists.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return check;
+  }
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(path.c_str());
+    IOErrorReport(204, code);
+  }
+  check.valid = ::unlink(path.c_str()) == 0;
+  return check;
+}
+
 LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name) {
+  name = Cut(name, kFileNameCapacity);
   int code = 0;
-  auto source = LineSource::Open(MakePath(home, name).str(), code);
-  if (!source) {
-    console.WriteLine(" Could not open " + std::string(name));
-    throw ProgramEnd{0};
+  std::optional<LineSource> source =
+      LineSource::Open(MakePath(home, name).str(), code);
+  if (source) {
+    return std::move(*source);
   }
-  return std::move(*source);
+  console.BlankLine();
+  console.WriteLine(" Could not open " + std::string(name));
+  console.WriteLine(" I/O Result=" + std::to_string(code));
+  console.BlankLine();
+  console.Write(" Press Enter to Halt");
+  console.WaitForEnter();
+  console.BlankLine();
+  console.WriteLine(" Close Window");
+  throw ProgramEnd{0};
 }
-ShortText TryDefaultExtensions(std::string_view home, std::string_view,
+
+ShortText TryDefaultExtensions(std::string_view home,
+                               std::string_view extensions,
                                std::string_view name) {
-  return MakePath(home, name);
+  constexpr std::size_t kResultCapacity = 255;
+  constexpr std::size_t kCandidateCapacity = 63;
+  name = Cut(name, kFileNameCapacity);
+  extensions = Cut(extensions, 31);
+  const ShortText fallback(MakePath(home, name).view(), kResultCapacity);
+  if (extensions.size() % 3 != 0) {
+    FatalError("Logic IOUnit 397");
+  }
+  if (name.find('.') != std::string_view::npos || extensions.empty()) {
+    return fallback;
+  }
+  for (std::size_t group = 0; group < extensions.size(); group += 3) {
+    std::string candidate(name);
+    candidate += '.';
+    candidate += extensions.substr(group, 3);
+    const ShortText path = MakePath(home, Cut(candidate, kCandidateCapacity));
+    if (OpensForReading(path.str())) {
+      return ShortText(path.view(), kResultCapacity);
+    }
+  }
+  return fallback;
 }
+
 ShortText AssignInHome(std::string_view home, std::string_view name) {
   return MakePath(home, name);
 }
+
+int CreateFileBeside(const std::string& path, unsigned int mode,
+                     std::string& tempPath) {
+  static unsigned long counter = 0;
+  const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = stem + std::to_string(++counter);
+    const int fd =
+        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+               static_cast<mode_t>(mode));
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAllBytes(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  std::string tempPath;
+  const int fd = CreateFileBeside(path, 0666, tempPath);
+  if (fd < 0) {
+    return false;
+  }
+  bool done = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
+              WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  int code = done ? 0 : errno;
+  if (::close(fd) != 0 && done) {
+    done = false;
+    code = errno;
+  }
+  if (done && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    done = false;
+    code = errno;
+  }
+  if (!done) {
+    ::unlink(tempPath.c_str());
+    errno = code;
+  }
+  return done;
+}
+
 }  // namespace tagmend

@@ -1,1 +1,179 @@
+#include "games/line_source.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+// Every line `source` gives, checking that AtEnd turns true exactly with
+// the last one and that a further read gives false and an empty line.
+std::vector<std::string> AllLines(LineSource& source) {
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (source.ReadLine(line)) {
+    EXPECT_FALSE(lines.size() > 100000) << "the source does not end";
+    lines.emplace_back(line);
+    if (lines.size() > 100000) {
+      break;
+    }
+  }
+  EXPECT_TRUE(source.AtEnd());
+  line = "left over";
+  EXPECT_FALSE(source.ReadLine(line));
+  EXPECT_TRUE(line.empty());
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+// The texts a source is read from, with the lines it gives.
+const std::pair<std::string, Lines> kTextCases[] = {
+    {"a\nb\n", {"a", "b"}},
+    {"a\r\nb\r\n", {"a", "b"}},
+    {"a\r\nb\nc\r\n", {"a", "b", "c"}},
+    {"a\nlast", {"a", "last"}},
+    {"a\r\nlast", {"a", "last"}},
+    {"", {}},
+    {"\n", {""}},
+    {"\r\n\r\n", {"", ""}},
+    {"a\n\nb", {"a", "", "b"}},
+    {"a\rb\n", {"a\rb"}},  // a CR inside a line stays
+    {"\xEF\xBB\xBF[Site \"x\"]\r\n", {"[Site \"x\"]"}},
+    {"\xEF\xBB\xBF", {}},
+    {"\xEF\xBB\xBF\r\n", {""}},
+    {"a\n\xEF\xBB\xBF"
+     "b\n",
+     {"a",
+      "\xEF\xBB\xBF"
+      "b"}},
+    {"\xEF\xBB"
+     "a\n",
+     {"\xEF\xBB"
+      "a"}},
+    {std::string("a\0b\r\n\0\n", 7),
+     {std::string("a\0b", 3), std::string(1, '\0')}},
+    {"\xe9t\xe9\t \n", {"\xe9t\xe9\t "}},
+};
+
+TEST(LineSourceReadLine, SplitsTextIntoLines) {
+  for (const auto& [text, expected] : kTextCases) {
+    SCOPED_TRACE(testing::Visible(text));
+    LineSource source = LineSource::FromText(text);
+    EXPECT_EQ(expected, AllLines(source));
+  }
+}
+
+TEST(LineSourceReadLine, AtEndIsSetWithTheLastLine) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"a\nb", 2}, {"a\nb\n", 2}, {"a\nb\r\n", 2}, {"a\n\n", 2}, {"x", 1},
+  };
+  for (const auto& [text, lineCount] : cases) {
+    SCOPED_TRACE(testing::Visible(text));
+    LineSource source = LineSource::FromText(text);
+    std::string_view line;
+    for (std::size_t i = 1; i <= lineCount; ++i) {
+      ASSERT_TRUE(source.ReadLine(line));
+      EXPECT_EQ(i == lineCount, source.AtEnd()) << "after line " << i;
+    }
+  }
+  EXPECT_TRUE(LineSource::FromText("").AtEnd());
+  EXPECT_TRUE(LineSource::FromText("\xEF\xBB\xBF").AtEnd());
+}
+
+TEST(LineSourceReadLine, KeepsALongLineWhole) {
+  std::string longLine;
+  for (int i = 0; i < 200000; ++i) {
+    longLine.push_back(static_cast<char>('a' + i % 26));
+  }
+  LineSource source = LineSource::FromText("first\r\n" + longLine + "\r\nend");
+  EXPECT_EQ((Lines{"first", longLine, "end"}), AllLines(source));
+}
+
+TEST(LineSourceOpen, MissingFileGivesENOENT) {
+  testing::ScopedTempDir dir;
+  int errorCode = 0;
+  EXPECT_FALSE(LineSource::Open("NoSuchFile.txt", errorCode).has_value());
+  EXPECT_EQ(ENOENT, errorCode);
+  errorCode = 0;
+  EXPECT_FALSE(LineSource::Open("missing/dir/x.txt", errorCode).has_value());
+  EXPECT_EQ(ENOENT, errorCode);
+}
+
+TEST(LineSourceOpen, DirectoryIsNotOpened) {
+  testing::ScopedTempDir dir;
+  int errorCode = 0;
+  EXPECT_FALSE(LineSource::Open(".", errorCode).has_value());
+  EXPECT_EQ(EISDIR, errorCode);
+}
+
+TEST(LineSourceOpen, ReadsAFileLikeItsText) {
+  testing::ScopedTempDir dir;
+  for (const auto& [text, expected] : kTextCases) {
+    SCOPED_TRACE(testing::Visible(text));
+    testing::WriteFile("Trial.txt", text);
+    int errorCode = -1;
+    auto source = LineSource::Open("Trial.txt", errorCode);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(0, errorCode);
+    EXPECT_EQ(expected, AllLines(*source));
+  }
+}
+
+TEST(LineSourceOpen, LinesStayValidWhileTheSourceLives) {
+  testing::ScopedTempDir dir;
+  std::string text;
+  Lines expected;
+  for (int i = 0; i < 5000; ++i) {
+    expected.push_back("[Event \"Game " + std::to_string(i) + "\"]");
+    text += expected.back() + "\r\n";
+  }
+  testing::WriteFile("Big.pgn", text);
+  int errorCode = 0;
+  auto source = LineSource::Open("Big.pgn", errorCode);
+  ASSERT_TRUE(source.has_value());
+  std::vector<std::string_view> views;
+  std::string_view line;
+  while (source->ReadLine(line)) {
+    views.push_back(line);
+  }
+  ASSERT_EQ(expected.size(), views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    ASSERT_EQ(expected[i], views[i]) << "line " << i + 1;
+  }
+}
+
+TEST(LineSourceMove, KeepsThePositionAndTheText) {
+  testing::ScopedTempDir dir;
+  testing::WriteFile("Moved.txt", "one\r\ntwo\r\nthree");
+  int errorCode = 0;
+  auto opened = LineSource::Open("Moved.txt", errorCode);
+  ASSERT_TRUE(opened.has_value());
+  // A short text in memory lives in the object itself, so moving it must
+  // re-point the reading position at the moved text.
+  std::pair<const char*, LineSource> sources[] = {
+      {"mapped", std::move(*opened)},
+      {"in memory", LineSource::FromText("one\r\ntwo\r\nthree")},
+  };
+  for (auto& [name, source] : sources) {
+    SCOPED_TRACE(name);
+    std::string_view line;
+    ASSERT_TRUE(source.ReadLine(line));
+    EXPECT_EQ("one", line);
+    LineSource moved(std::move(source));
+    ASSERT_TRUE(moved.ReadLine(line));
+    EXPECT_EQ("two", line);
+    LineSource assigned = LineSource::FromText("other\n");
+    assigned = std::move(moved);
+    EXPECT_EQ(Lines{"three"}, AllLines(assigned));
+  }
+}
+
+}  // namespace
+}  // namespace tagmend

@@ -1,1 +1,300 @@
+#include "settings/settings_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+using testing::ReadFile;
+using testing::ScopedTempDir;
+using testing::Visible;
+using testing::WriteFile;
+
+const std::string kDefaultFile(
+    "\x02\x03\x05\x06\x07\x08"
+    "\x04@1.0\x08\x02"
+    "\x01"
+    "\x09Trial.txt\x05\x05\x05\x06\x06\x08\x02"
+    "\x0CTrialout.txt\x05\x05\x05\x06\x06"
+    "\x0BSiteTab.txt\x05\x05\x05\x06\x06\x02"
+    "\xB0\x01"
+    "\r\n",
+    71);
+
+const char kNewVersionMessage[] =
+    "\a\n defaults will be set (new version)\n\n Press Enter to continue... ";
+
+IniRec DefaultRecord() {
+  IniRec record = ZeroSettings();
+  SetDefaults(record);
+  return record;
+}
+
+bool SameImage(const IniRec& a, const IniRec& b) {
+  return std::memcmp(&a, &b, sizeof(IniRec)) == 0;
+}
+
+// A normalised record whose three names hold `bytes` in turn.
+IniRec RecordWithNames(const std::string& bytes) {
+  IniRec record = DefaultRecord();
+  record.SourceFile.Set(bytes.substr(0, 127));
+  record.DestinationFile.Set(bytes.size() > 127 ? bytes.substr(127, 127) : "");
+  record.ChangeTableFile.Set(bytes.size() > 254 ? bytes.substr(254, 127) : "");
+  NormalizeSettings(record);
+  return record;
+}
+
+// Every byte value from 1 to 254 but 10, 13 and those in `except`, then
+// `extra`.
+std::string ValuesExcept(std::string_view except, std::string_view extra) {
+  std::string bytes;
+  for (int value = 1; value <= 254; ++value) {
+    if (value != 10 && value != 13 &&
+        except.find(static_cast<char>(value)) == std::string_view::npos) {
+      bytes += static_cast<char>(value);
+    }
+  }
+  bytes += extra;
+  return bytes;
+}
+
+TEST(SaveSettings, DefaultRecordIsTheKnown71Bytes) {
+  ScopedTempDir dir;
+  IniRec record = DefaultRecord();
+  NormalizeSettings(record);
+  ConsoleHarness h;
+  SaveSettings(h.console, "", record);
+  EXPECT_EQ(Visible(kDefaultFile), Visible(ReadFile("Tagmend.INI")));
+  EXPECT_EQ("", h.Output());
+  // Written through a file beside it that does not stay.
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()),
+                             fs::directory_iterator()));
+}
+
+TEST(LoadSettings, DefaultFileGivesTheDefaultRecord) {
+  ScopedTempDir dir;
+  fs::create_directory("home");
+  WriteFile("home/Tagmend.INI", kDefaultFile);
+  IniRec record = ZeroSettings();
+  ConsoleHarness h;
+  ASSERT_TRUE(LoadSettings(h.console, (dir.path() / "home/").string(), record));
+  EXPECT_TRUE(SameImage(DefaultRecord(), record));
+  EXPECT_EQ(4, record.Version.length);
+  EXPECT_EQ("", h.Output());
+}
+
+TEST(SaveSettings, RecordsRoundTripThroughTheFile) {
+  struct Case {
+    const char* label;
+    IniRec record;
+  };
+  auto with = [](auto change) {
+    IniRec record = DefaultRecord();
+    change(record);
+    NormalizeSettings(record);
+    return record;
+  };
+  const Case cases[] = {
+      {"names of 10 and 13 characters", with([](IniRec& r) {
+         r.SourceFile.Set("Games1.pgn");
+         r.DestinationFile.Set("Output123.pgn");
+         r.ChangeTableFile.Set("");
+       })},
+      {"full names with high bytes", with([](IniRec& r) {
+         r.SourceFile.Set(std::string(127, '\xE9'));
+         r.DestinationFile.Set("/data/" + std::string(121, 'x'));
+         r.ChangeTableFile.Set(std::string(127, '\xFF'));
+       })},
+      {"other fields", with([](IniRec& r) {
+         r.Version.Set("@1.0ab");
+         r.Action = 7;
+         r.OutputOption = 200;
+         r.SetSpare(0xFFFF);
+       })},
+      {"two free code values and a 255 in the body",
+       RecordWithNames(ValuesExcept("\x64\xC8", "\xFF\xFF"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    ConsoleHarness h;
+    SaveSettings(h.console, "", c.record);
+    IniRec loaded = ZeroSettings();
+    EXPECT_TRUE(LoadSettings(h.console, "", loaded));
+    EXPECT_TRUE(SameImage(c.record, loaded));
+    EXPECT_EQ("", h.Output());
+  }
+}
+
+TEST(EncodeSettings, CodesAreTheLowestUnusedValuesBut10And13) {
+  IniRec record = DefaultRecord();
+  record.SourceFile.Set("\x01\x02\x03\x04\x05\x06\x07\x08\x09");
+  NormalizeSettings(record);
+  const std::optional<std::string> stored = EncodeSettings(record);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ("\x0E\x0F\x10\x11\x12\x13", stored->substr(0, 6));
+}
+
+TEST(EncodeSettings, FewFreeValuesLeaveCodePositionsAt255) {
+  const IniRec record = RecordWithNames(ValuesExcept("\x64\xC8", ""));
+  const std::optional<std::string> stored = EncodeSettings(record);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ("\x64\xC8\xFF\xFF\xFF\xFF", stored->substr(0, 6));
+  EXPECT_EQ(std::string::npos, stored->find('\0'));
+  IniRec decoded = ZeroSettings();
+  ASSERT_TRUE(DecodeSettings(*stored, decoded));
+  EXPECT_TRUE(SameImage(record, decoded));
+}
+
+TEST(SaveSettings, NoFreeCodeValueWritesNothing) {
+  ScopedTempDir dir;
+  const IniRec record = RecordWithNames(ValuesExcept("", ""));
+  EXPECT_FALSE(EncodeSettings(record).has_value());
+  WriteFile("Tagmend.INI", kDefaultFile);
+  ConsoleHarness h;
+  SaveSettings(h.console, "", record);
+  EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+  EXPECT_EQ("", h.Output());
+}
+
+TEST(SaveSettings, FailureIsReportedWithoutPause) {
+  ScopedTempDir dir;
+  ConsoleHarness h;
+  SaveSettings(h.console, (dir.path() / "missing/").string(), DefaultRecord());
+  EXPECT_EQ("\a Problem attempting to write .INI file\n", h.Output());
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+TEST(LoadSettings, UnusableFilesGiveFalseAsDesigned) {
+  std::string noTag = kDefaultFile;
+  noTag[8] = '2';  // "@1.0" becomes "@2.0"
+  std::string short400 = kDefaultFile;
+  short400.erase(12, 1);  // one zero byte fewer after the version
+  std::string long402 = kDefaultFile;
+  long402.insert(12, "\x02");
+  const std::string runaway =
+      kDefaultFile.substr(0, 11) + std::string(300, '\x03') + "\r\n";
+  const std::string runawaySmall =
+      kDefaultFile.substr(0, 11) + std::string(380, '\x08') + "\r\n";
+  std::string huge(1 << 20, 'x');
+  huge.replace(100, 4, "@1.0");
+  const struct {
+    const char* label;
+    std::string file;
+    bool message;
+  } cases[] = {
+      {"empty", "", false},
+      {"one byte", "@", false},
+      {"line end only", "\r\n", false},
+      {"no version tag", noTag, false},
+      {"expands to 400 bytes", short400, true},
+      {"expands to 402 bytes", long402, true},
+      {"runaway 256-byte codes", runaway, true},
+      {"runaway 2-byte codes", runawaySmall, true},
+      {"shorter than the codes", "@1.0\r\n", true},
+      {"403 bytes", kDefaultFile.substr(0, 69) + std::string(332, 'a') + "\r\n",
+       true},
+      {"404 bytes", kDefaultFile.substr(0, 69) + std::string(333, 'a') + "\r\n",
+       false},
+      {"huge", huge, false},
+      {"stray NUL", std::string("\x02\x03\x05\x06\x07\x08@1.0\0", 11) + "\r\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteFile("Tagmend.INI", c.file);
+    IniRec record = ZeroSettings();
+    ConsoleHarness h("\n");
+    EXPECT_FALSE(LoadSettings(h.console, "", record));
+    EXPECT_TRUE(SameImage(ZeroSettings(), record));
+    EXPECT_EQ(c.message ? kNewVersionMessage : "", h.Output());
+  }
+}
+
+TEST(LoadSettings, MissingFileOrDirectoryGivesFalseSilently) {
+  ScopedTempDir dir;
+  IniRec record = ZeroSettings();
+  ConsoleHarness h;
+  EXPECT_FALSE(LoadSettings(h.console, "", record));
+  fs::create_directory("Tagmend.INI");
+  EXPECT_FALSE(LoadSettings(h.console, "", record));
+  EXPECT_EQ("", h.Output());
+}
+
+TEST(LoadSettings, EndOfInputAtThePauseQuits) {
+  ScopedTempDir dir;
+  std::string long402 = kDefaultFile;
+  long402.insert(12, "\x02");
+  WriteFile("Tagmend.INI", long402);
+  IniRec record = ZeroSettings();
+  ConsoleHarness h("");
+  EXPECT_EQ(0, ExitCodeOf(h, [&] { LoadSettings(h.console, "", record); }));
+  EXPECT_EQ(kNewVersionMessage, h.Output());
+}
+
+TEST(NormalizeSettings, ZeroesEverythingBeyondTheTexts) {
+  IniRec messy = ZeroSettings();
+  std::memset(&messy, 'z', sizeof messy);
+  messy.Version.length = 4;
+  messy.Action = 1;
+  messy.OutputOption = 3;
+  messy.SourceFile.length = 5;
+  messy.DestinationFile.length = 0;
+  messy.ChangeTableFile.length = 200;  // damaged: beyond the capacity
+  messy.SetSpare(432);
+  NormalizeSettings(messy);
+
+  IniRec expected = ZeroSettings();
+  expected.Version.Set("zzzz");
+  expected.Action = 1;
+  expected.OutputOption = 3;
+  expected.SourceFile.Set("zzzzz");
+  expected.ChangeTableFile.Set(std::string(127, 'z'));
+  expected.SetSpare(432);
+  EXPECT_TRUE(SameImage(expected, messy));
+}
+
+TEST(ReplaceFirstHeap, ReplacesTheFirstOccurrence) {
+  const struct {
+    const char* newText;
+    const char* oldText;
+    const char* text;
+    bool replaced;
+    const char* result;
+  } cases[] = {
+      {"x", "aa", "baaaa", true, "bxaa"}, {"xyz", "a", "bab", true, "bxyzb"},
+      {"", "a", "bab", true, "bb"},       {"x", "c", "bab", false, "bab"},
+      {"x", "", "bab", false, "bab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" ") + c.oldText);
+    std::string text = c.text;
+    std::string scratch;
+    EXPECT_EQ(c.replaced,
+              ReplaceFirstHeap(c.newText, c.oldText, text, &scratch));
+    EXPECT_EQ(c.result, text);
+  }
+}
+
+TEST(ReplaceFirstHeap, LongerTextWithoutScratchIsFatal) {
+  ConsoleHarness h("\n");
+  std::string text = "bab";
+  EXPECT_EQ(0,
+            ExitCodeOf(h, [&] { ReplaceFirstHeap("xy", "a", text, nullptr); }));
+  EXPECT_EQ(
+      "\nTerminating Error: pgmr err 2846; 2nd nil\nPress Enter to Halt...",
+      h.Output());
+}
+
+}  // namespace
+}  // namespace tagmend

@@ -1,1 +1,279 @@
+#include "support/file_utils.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+using testing::ScopedTempDir;
+using testing::WriteFile;
+
+std::size_t EntriesIn(const fs::path& directory) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(MakePath, BareNamesGetTheDirectoryPathsStayAsTheyAre) {
+  const std::string long130(130, 'n');
+  const std::tuple<const char*, std::string, std::string> cases[] = {
+      {"no home", "Trial.txt", "Trial.txt"},
+      {"home", "Trial.txt", "/opt/Tools/Trial.txt"},
+      {"relative path", "games/a.pgn", "games/a.pgn"},
+      {"absolute path", "/data/Games.PGN", "/data/Games.PGN"},
+      {"backslash is no separator", "a\\b.pgn", "/opt/Tools/a\\b.pgn"},
+      {"empty name", "", "/opt/Tools/"},
+      {"cut to 127", long130, "/opt/Tools/" + std::string(116, 'n')},
+  };
+  for (const auto& [label, name, expected] : cases) {
+    SCOPED_TRACE(label);
+    const std::string home =
+        std::string_view(label) == "no home" ? "" : "/opt/Tools/";
+    const ShortText path = MakePath(home, name);
+    EXPECT_EQ(expected, path.str());
+    EXPECT_EQ(kFileNameCapacity, path.capacity());
+  }
+}
+
+TEST(DirPart, UpToAndIncludingTheLastSlash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/Tools/tagmend", "/opt/Tools/"},
+      {"tagmend", ""},
+      {"/tagmend", "/"},
+      {"a/b/", "a/b/"},
+      {"", ""},
+  };
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(expected, DirPart(path));
+  }
+}
+
+TEST(ReadCommandLine, NoArgumentLeavesTheHomeEmpty) {
+  const CommandLineResult result =
+      ReadCommandLine({{}, "/opt/Tools/tagmend", "/home/u"});
+  EXPECT_TRUE(result.homeDirectory.empty());
+  EXPECT_FALSE(result.fileName.has_value());
+}
+
+TEST(ReadCommandLine, OneArgumentSetsHomeAndAbsoluteName) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"Games.PGN", "/home/U", "/home/U/Games.PGN"},
+      {"sub/Games.pgn", "/home/U/", "/home/U/sub/Games.pgn"},
+      {"/data/Games.PGN", "/home/U", "/data/Games.PGN"},
+  };
+  for (const auto& [argument, current, expected] : cases) {
+    SCOPED_TRACE(argument);
+    const CommandLineResult result =
+        ReadCommandLine({{argument}, "/opt/Tools/tagmend", current});
+    EXPECT_EQ("/opt/Tools/", result.homeDirectory);
+    ASSERT_TRUE(result.fileName.has_value());
+    EXPECT_EQ(expected, *result.fileName);
+  }
+}
+
+TEST(ReadCommandLine, LongNameIsCutTo127) {
+  const CommandLineResult result = ReadCommandLine(
+      {{"/" + std::string(200, 'g')}, "/opt/tagmend", "/home/u"});
+  ASSERT_TRUE(result.fileName.has_value());
+  EXPECT_EQ("/" + std::string(126, 'g'), *result.fileName);
+}
+
+TEST(ReadCommandLine, TwoArgumentsAreFatal) {
+  ConsoleHarness h("\n");
+  EXPECT_EQ(0, ExitCodeOf(h, [] {
+              ReadCommandLine({{"a.pgn", "b.pgn"}, "/opt/tagmend", "/"});
+            }));
+  EXPECT_EQ(
+      "\nTerminating Error:  program was given more than one input "
+      "parameter\nPress Enter to Halt...",
+      h.Output());
+}
+
+TEST(FileExists, RegularFilesAndLinksToThemOnly) {
+  ScopedTempDir dir;
+  WriteFile("games.pgn", "x");
+  WriteFile("Games.PGN.bak", "x");
+  WriteFile("[a].txt", "x");
+  fs::create_directory("folder");
+  fs::create_directory("folder.pgn");
+  WriteFile("folder/inner.pgn", "x");
+  fs::create_symlink("games.pgn", "link.pgn");
+  fs::create_symlink("folder", "dirlink");
+  fs::create_symlink("missing.pgn", "dangling.pgn");
+  const std::string absolute = (dir.path() / "games.pgn").string();
+  const std::pair<std::string, bool> cases[] = {
+      {"games.pgn", true},
+      {"GAMES.PGN", false},  // names are case-sensitive
+      {absolute, true},
+      {"folder/inner.pgn", true},
+      {"folder", false},
+      {"folder/", false},
+      {"link.pgn", true},
+      {"dirlink", false},
+      {"dangling.pgn", false},
+      {"missing.pgn", false},
+      {"[a].txt", true},  // only '*' and '?' are special
+      {"g*.pgn", true},
+      {"g?mes.pgn", true},
+      {"ga?.pgn", false},
+      {"folder*", false},  // matches the directory only
+      {"fold*pgn", false},
+      {"f*/inner.pgn", false},  // the directory part is literal
+      {"folder/*.pgn", true},
+      {"l*", true},   // the link to a file
+      {"d*", false},  // the link to a directory and the dangling one
+      {"", false},
+      {" games.pgn", false},
+      {"*.pgn", false},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(expected, FileExists(name));
+  }
+}
+
+TEST(PathValid, ExistingAndCreatableNamesLeaveNoFileBehind) {
+  ScopedTempDir dir;
+  WriteFile("old.pgn", "keep");
+  fs::create_directory("folder");
+  const std::tuple<const char*, bool, bool> cases[] = {
+      {"old.pgn", true, true},         {"new.pgn", true, false},
+      {"folder/new.pgn", true, false}, {"nowhere/new.pgn", false, false},
+      {"folder", false, false},        {"", false, false},
+      {" new.pgn", false, false},      {"*new.pgn", false, false},
+  };
+  for (const auto& [name, valid, existed] : cases) {
+    SCOPED_TRACE(name);
+    const PathCheck check = PathValid(name);
+    EXPECT_EQ(valid, check.valid);
+    EXPECT_EQ(existed, check.existed);
+  }
+  EXPECT_EQ(2u, EntriesIn(dir.path()));
+  EXPECT_EQ(0u, EntriesIn(dir.path() / "folder"));
+  EXPECT_EQ("keep", testing::ReadFile("old.pgn"));
+}
+
+TEST(PathValid, UnwritableDirectoryIsNotValid) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes everywhere";
+  }
+  ScopedTempDir dir;
+  fs::create_directory("locked");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(PathValid("locked/new.pgn").valid);
+  fs::permissions("locked", fs::perms::owner_all);
+}
+
+TEST(OpenInputOrStop, OpensTheNameInTheHomeDirectory) {
+  ScopedTempDir dir;
+  fs::create_directory("home");
+  WriteFile("home/Trial.txt", "[Event \"x\"]\r\n");
+  ConsoleHarness h;
+  LineSource source =
+      OpenInputOrStop(h.console, (dir.path() / "home/").string(), "Trial.txt");
+  std::string_view line;
+  ASSERT_TRUE(source.ReadLine(line));
+  EXPECT_EQ("[Event \"x\"]", line);
+  EXPECT_EQ("", h.Output());
+}
+
+TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithZero) {
+  // The end of input ends the wait like Enter.
+  for (const char* typed : {"\n", ""}) {
+    SCOPED_TRACE(typed);
+    ScopedTempDir dir;
+    ConsoleHarness h(typed);
+    EXPECT_EQ(0, ExitCodeOf(h, [&] {
+                OpenInputOrStop(h.console, (dir.path() / "").string(),
+                                "Missing.pgn");
+              }));
+    EXPECT_EQ(
+        "\n Could not open Missing.pgn\n I/O Result=" + std::to_string(ENOENT) +
+            "\n\n Press Enter to Halt\n Close Window\n",
+        h.Output());
+  }
+}
+
+TEST(OpenInputOrStop, DirectoryCannotBeOpened) {
+  ScopedTempDir dir;
+  fs::create_directory("games");
+  ConsoleHarness h("\n");
+  EXPECT_EQ(0, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", "games"); }));
+  EXPECT_EQ("\n Could not open games\n I/O Result=" + std::to_string(EISDIR) +
+                "\n\n Press Enter to Halt\n Close Window\n",
+            h.Output());
+}
+
+TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
+  ScopedTempDir dir;
+  const std::string home = (dir.path() / "").string();
+  WriteFile("games.txt", "x");
+  WriteFile("games.doc", "x");
+  fs::create_directory("match.pgn");  // a directory does not open as a file
+  WriteFile("match.doc", "x");
+  const std::pair<const char*, const char*> cases[] = {
+      {"games", "games.txt"}, {"games.old", "games.old"},  // a dot: unchanged,
+                                                           // existing or not
+      {"match", "match.doc"}, {"none", "none"},           {"GAMES", "GAMES"},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const ShortText result = TryDefaultExtensions(home, "pgntxtdoc", name);
+    EXPECT_EQ(home + expected, result.str());
+    EXPECT_EQ(255u, result.capacity());
+  }
+  EXPECT_EQ(home + "games", TryDefaultExtensions(home, "", "games").str());
+}
+
+TEST(TryDefaultExtensions, PgnComesBeforeTxt) {
+  ScopedTempDir dir;
+  WriteFile("games.pgn", "x");
+  WriteFile("games.txt", "x");
+  EXPECT_EQ("games.pgn", TryDefaultExtensions("", "pgntxtdoc", "games"));
+}
+
+TEST(TryDefaultExtensions, ExtensionsNotInThreesAreFatal) {
+  ConsoleHarness h("\n");
+  EXPECT_EQ(0, ExitCodeOf(h, [] { TryDefaultExtensions("", "pgntx", "a.b"); }));
+  EXPECT_EQ("\nTerminating Error: Logic IOUnit 397\nPress Enter to Halt...",
+            h.Output());
+}
+
+TEST(AssignInHome, BareNamesGoToTheHome) {
+  EXPECT_EQ("/opt/Tools/Tagmend.INI",
+            AssignInHome("/opt/Tools/", "Tagmend.INI"));
+  EXPECT_EQ("Tagmend.INI", AssignInHome("", "Tagmend.INI"));
+  EXPECT_EQ("cfg/Tagmend.INI", AssignInHome("/opt/Tools/", "cfg/Tagmend.INI"));
+}
+
+TEST(ReplaceFileContent, ReplacesWholeAndKeepsPermissions) {
+  ScopedTempDir dir;
+  WriteFile("a.txt", "old content that is longer");
+  fs::permissions("a.txt", fs::perms::owner_read | fs::perms::owner_write |
+                               fs::perms::group_read);
+  ASSERT_TRUE(ReplaceFileContent("a.txt", "new"));
+  EXPECT_EQ("new", testing::ReadFile("a.txt"));
+  EXPECT_EQ(
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+      fs::status("a.txt").permissions());
+  EXPECT_FALSE(ReplaceFileContent("nowhere/a.txt", "new"));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_EQ(1u, EntriesIn(dir.path()));
+}
+
+}  // namespace
+}  // namespace tagmend

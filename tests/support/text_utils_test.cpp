@@ -256,7 +256,7 @@ const std::pair<std::string, std::string> kSqueezeCases[] = {
 
 TEST(SqueezeStr, TabsBecomeBlanksAndBlankRunsGo) {
   for (const auto& [text, expected] : kSqueezeCases) {
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     ShortText shortText(text, 31);
     SqueezeStr(shortText);
     EXPECT_EQ(expected, shortText);
@@ -309,13 +309,13 @@ TEST(NormalizeReply, EqualsSqueezeFollowedByUpper) {
       {"\xe9t\xe9", "\xe9T\xe9"},
   };
   for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     ShortText reply(text, 127);
     NormalizeReply(reply);
     EXPECT_EQ(expected, reply);
   }
   for (const auto& [text, unused] : kSqueezeCases) {
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     ShortText reply(text);
     NormalizeReply(reply);
     ShortText twoSteps(text);
@@ -373,6 +373,12 @@ TEST(ReplaceFirst, CutsALongerResultToTheCapacity) {
   EXPECT_EQ(std::string(29, 'a') + "#", shrinking.str());
 }
 
+TEST(ReplaceFirst, TakesItsNewTextFromTheTextItself) {
+  ShortText text("ab#", 31);
+  ReplaceFirst(text.view().substr(0, 2), "#", text);
+  EXPECT_EQ("abab", text);
+}
+
 TEST(ReplaceFirst, OneCharacterOverwritesEvenInAFullText) {
   ShortText text(std::string(31, 'a'), 31);
   EXPECT_TRUE(ReplaceFirst("a", "a", text));
@@ -421,7 +427,7 @@ TEST(WordOfStr, GivesEmptyForEmptyOrBlankTexts) {
       {"", 1}, {" ", 1}, {"\t \t", 1}, {"a", 2}, {"a b", 3},
   };
   for (const auto& [text, n] : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     EXPECT_EQ("", WordOfStr(text, n));
   }
   EXPECT_EQ("a", WordOfStr("a", 1));
@@ -463,7 +469,7 @@ TEST(StrToLong, SpelledNumbers) {
       {"$FFFFFFFFF", 0},
   };
   for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     EXPECT_EQ(expected, StrToLong(text));
   }
 }
