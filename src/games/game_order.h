@@ -16,7 +16,9 @@ enum class SortOrder : std::uint8_t { SiteEvent = 0, Load = 1 };
 // ("Nil sort").
 bool GameLess(const GameRecord* a, const GameRecord* b, SortOrder order);
 
-// Sorts positions `first` to `last` (1-based, both included) of `games`.
+// Sorts positions `first` to `last` (1-based, both included) of `games`
+// under `order`; nothing when `last` is not above `first`, and positions
+// beyond gameCount() are left out. Only references move.
 void SortGames(std::size_t first, std::size_t last, GameTable& games,
                SortOrder order);
 

@@ -1,23 +1,335 @@
 #include "games/game_reader.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "support/text_utils.h"
+
 namespace tagmend {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEventPrefix = "[Event ";
+// The seven-tag roster after its Event tag, in the standard's order.
+constexpr std::string_view kRosterPrefixes[] = {
+    "[Site ", "[Date ", "[Round ", "[White ", "[Black ", "[Result "};
+// The Result value keeps at most this many characters.
+constexpr std::size_t kResultValueCapacity = 31;
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool IsCapital(char ch) {
+  return ch >= 'A' && ch <= 'Z';
+}
+
+// A blank line, the repair message with the line number, then the repaired
+// line after one blank.
+void AnnounceRepair(Console& console, std::string_view message,
+                    std::int64_t lineNumber, std::string_view line) {
+  console.BlankLine();
+  console.WriteLine(std::string(message) + std::to_string(lineNumber));
+  console.Write(" ");
+  console.WriteLine(line);
+}
+
+enum class LineOutcome { TagLine, BlankLine, TextLine, Reported };
+
+// One call of ReadGame: the game being read, over the run's reader state.
+class GameReading {
+ public:
+  GameReading(Console& console, LineSource& source, ReaderState& state,
+              GameTable& games, std::string& text)
+      : console_(console),
+        source_(source),
+        state_(state),
+        games_(games),
+        text_(text) {}
+
+  void Read();
+
+ private:
+  void AppendLine();
+  LineOutcome TakeNextLine(std::string_view prefix);
+  bool FinishGame();
+  void ReportGameError(std::string_view message);
+  void TakeResultValue();
+  bool LineHoldsResult() const {
+    return !resultValue_.empty() && Contains(state_.currentLine, resultValue_);
+  }
+  void StoreGame() { games_.AddGame(text_); }
+
+  Console& console_;
+  LineSource& source_;
+  ReaderState& state_;
+  GameTable& games_;
+  std::string& text_;
+  std::string resultValue_;  // the Result tag's value without its quotes
+};
+
+// The current line and its line end join the game's text.
+void GameReading::AppendLine() {
+  text_.append(state_.currentLine).append(kLineEnd);
+  state_.currentLine.clear();
+}
+
+// Adds the current line to the game and judges the next one: a tag line
+// that begins with `prefix` (any tag when `prefix` is empty), a blank line
+// or a line of movetext. Anything else has been reported.
+LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
+  AppendLine();
+  ReadLine(source_, state_);
+  const std::string& line = state_.currentLine;
+  if (line.empty()) {
+    return LineOutcome::BlankLine;
+  }
+  if (line.front() != '[') {
+    return LineOutcome::TextLine;
+  }
+  if (state_.endOfInput) {
+    ReportGameError("Premature EOF");
+    return LineOutcome::Reported;
+  }
+  if (!CheckTagLine(console_, state_.currentLine, state_.lineNumber)) {
+    ReportGameError("Bad PGN");
+    return LineOutcome::Reported;
+  }
+  if (prefix.empty() || line.starts_with(prefix)) {
+    return LineOutcome::TagLine;
+  }
+  ReportGameError("Bad " + std::string(prefix) + "]");
+  return LineOutcome::Reported;
+}
+
+// Called on a line that holds the result: the game ends with it when the
+// file ends, or when a blank line or the next game's "[Event " line follows.
+// Otherwise the result stood inside the movetext: nothing is stored, and the
+// line read next (still in `currentLine`) goes on as movetext, the file's
+// last line included, so a later line with the result can still end the
+// game.
+bool GameReading::FinishGame() {
+  AppendLine();
+  if (state_.endOfInput) {
+    StoreGame();
+    return true;
+  }
+  ReadLine(source_, state_);
+  const std::string& line = state_.currentLine;
+  if (!line.empty() && !line.starts_with(kEventPrefix)) {
+    return false;
+  }
+  while (line.empty()) {
+    if (state_.endOfInput) {
+      StoreGame();
+      return true;
+    }
+    ReadLine(source_, state_);
+  }
+  StoreGame();
+  return true;
+}
+
+// Shows the game so far and the lines up to the next "[Event " line, each as
+// it stands, names the fault and waits. The skip leaves that "[Event " line
+// in `currentLine`, and the next game starts from it.
+void GameReading::ReportGameError(std::string_view message) {
+  console_.BlankLine();
+  console_.WriteLine(text_);
+  console_.Write(" ");
+  console_.WriteLine(state_.currentLine);
+  const std::string errorLine = std::move(state_.currentLine);
+  const std::int64_t errorLineNumber = state_.lineNumber;
+
+  // The first line is read before anything is tested, so a report at an
+  // "[Event " line skips that game as well.
+  std::string_view line;
+  bool atGameStart;
+  do {
+    source_.ReadLine(line);
+    ++state_.lineNumber;
+    atGameStart = line.starts_with(kEventPrefix);
+    if (!atGameStart) {
+      console_.Write(" ");
+      console_.WriteLine(line);
+    }
+  } while (!source_.AtEnd() && !atGameStart);
+  state_.currentLine.assign(line);
+  if (source_.AtEnd()) {
+    state_.endOfInput = true;
+  }
+
+  console_.WriteLine(" ***Error noted at : " + std::string(message));
+  console_.Write(" ");
+  console_.WriteLine(errorLine);
+  console_.WriteLine(" Game number " + std::to_string(state_.gameNumber));
+  console_.WriteLine(" Line number " + std::to_string(errorLineNumber));
+  console_.WriteLine(" Correct with QUORIN.exe");
+  Pause(console_);
+}
+
+// The value of the Result tag line in `currentLine`: after its first double
+// quote and before its closing quote and "]".
+void GameReading::TakeResultValue() {
+  const std::string& line = state_.currentLine;
+  const std::size_t quote = line.find('"');
+  if (quote == std::string::npos || line.size() < quote + 3) {
+    FatalError("Logic #8626");
+  }
+  const std::size_t length = line.size() - 2 - (quote + 1);
+  resultValue_.assign(line, quote + 1, std::min(length, kResultValueCapacity));
+}
+
+void GameReading::Read() {
+  text_.clear();
+  if (state_.currentLine.empty()) {
+    ReadNonBlankLine(source_, state_);
+    if (state_.endOfInput) {
+      return;
+    }
+  }
+  ++state_.gameNumber;
+  if (!state_.currentLine.starts_with(kEventPrefix)) {
+    ReportGameError("Odd game start");
+    return;
+  }
+  // The Event line is judged and repaired like every other tag line; one
+  // left as it stood by an error skip is squeezed first.
+  SqueezeStr(state_.currentLine);
+  if (!CheckTagLine(console_, state_.currentLine, state_.lineNumber)) {
+    ReportGameError("Bad PGN");
+    return;
+  }
+
+  // A blank or movetext line inside the roster ends the game unreported; the
+  // next game starts from it.
+  for (const std::string_view prefix : kRosterPrefixes) {
+    if (TakeNextLine(prefix) != LineOutcome::TagLine) {
+      return;
+    }
+  }
+  TakeResultValue();
+
+  LineOutcome outcome;
+  do {
+    outcome = TakeNextLine({});
+  } while (outcome == LineOutcome::TagLine && !state_.endOfInput);
+  if (outcome == LineOutcome::Reported) {
+    return;
+  }
+
+  if (outcome == LineOutcome::TextLine) {
+    console_.BlankLine();
+    console_.WriteLine(
+        " adding missing blank line after last PGN header. Line:" +
+        std::to_string(state_.lineNumber));
+    text_.append(kLineEnd);
+  } else if (outcome == LineOutcome::BlankLine) {
+    outcome = TakeNextLine({});
+    if (outcome == LineOutcome::Reported) {
+      return;
+    }
+    if (outcome != LineOutcome::TextLine) {
+      ReportGameError("Expecting notation");
+      return;
+    }
+  }
+
+  // Movetext. A line that FinishGame declines is tested for the result again
+  // before it joins the text.
+  while (!state_.endOfInput) {
+    if (LineHoldsResult()) {
+      if (FinishGame()) {
+        return;
+      }
+      continue;
+    }
+    const std::string& line = state_.currentLine;
+    if (line.starts_with('[') && Contains(line, "\"]")) {
+      ReportGameError("Expecting game end, found header");
+      return;
+    }
+    if (TakeNextLine({}) == LineOutcome::Reported) {
+      return;
+    }
+  }
+  if (LineHoldsResult() && FinishGame()) {
+    return;
+  }
+  ReportGameError("Premature end of file");
+}
+
+}  // namespace
+
 void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
   source.ReadLine(line);
   state.currentLine.assign(line);
   ++state.lineNumber;
-  state.endOfInput = source.AtEnd();
-}
-void ReadNonBlankLine(LineSource& source, ReaderState& state) {
-  do {
-    ReadLine(source, state);
-  } while (state.currentLine.empty() && !state.endOfInput);
-}
-void ReadGame(Console&, LineSource& source, ReaderState& state, GameTable&,
-              std::string&) {
-  while (!state.endOfInput) {
-    ReadLine(source, state);
+  SqueezeStr(state.currentLine);
+  if (source.AtEnd()) {
+    state.endOfInput = true;
   }
 }
+
+void ReadNonBlankLine(LineSource& source, ReaderState& state) {
+  std::string_view line;
+  do {
+    source.ReadLine(line);
+    state.currentLine.assign(line);
+    ++state.lineNumber;
+    SqueezeStr(state.currentLine);
+  } while (state.currentLine.empty() && !source.AtEnd());
+  if (source.AtEnd()) {
+    state.endOfInput = true;
+  }
+}
+
+bool CheckTagLine(Console& console, std::string& line,
+                  std::int64_t lineNumber) {
+  const std::string_view shape(line);
+  if (shape.size() < 2 || shape.front() != '[' || shape.back() != ']' ||
+      !IsCapital(shape[1]) || Contains(shape, " \"]") ||
+      !Contains(shape, "\"]")) {
+    return false;
+  }
+  // The tag name holds no blank, and one blank separates it from the value.
+  const std::size_t blankQuote = shape.find(" \"");
+  if (blankQuote == std::string_view::npos || blankQuote != shape.find(' ')) {
+    return false;
+  }
+
+  if (std::count(line.begin(), line.end(), '[') > 1) {
+    std::replace(line.begin() + 1, line.end(), '[', '{');
+    AnnounceRepair(console,
+                   " embedded bracket changed to { at Line:", lineNumber, line);
+  }
+  if (std::count(line.begin(), line.end(), ']') > 1) {
+    std::replace(line.begin(), line.end() - 1, ']', '}');
+    AnnounceRepair(console,
+                   " embedded bracket changed to } at Line:", lineNumber, line);
+  }
+  const auto quotes = std::count(line.begin(), line.end(), '"');
+  if (quotes < 2) {
+    FatalError("Logic #7364");
+  }
+  if (quotes > 2) {
+    const std::size_t first = line.find('"');
+    const std::size_t last = line.rfind('"');
+    std::replace(line.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                 line.begin() + static_cast<std::ptrdiff_t>(last), '"', '\'');
+    AnnounceRepair(console, " embedded quote changed to single quote at Line:",
+                   lineNumber, line);
+  }
+  return !Contains(line, "\" ");
+}
+
+void ReadGame(Console& console, LineSource& source, ReaderState& state,
+              GameTable& games, std::string& gameTextBuffer) {
+  GameReading(console, source, state, games, gameTextBuffer).Read();
+}
+
 }  // namespace tagmend

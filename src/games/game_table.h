@@ -27,9 +27,9 @@ struct GameRecord {
   std::string workEvent;
   std::string workRound;
   std::int64_t loadNumber = 0;  // 1-based position in load order
-  bool proposed = false;  // the entry under review proposed a change
-  bool changed = false;   // the header text is to be rewritten
-  bool marked = false;    // a Marked tag is to be added
+  bool proposed = false;        // the entry under review proposed a change
+  bool changed = false;         // the header text is to be rewritten
+  bool marked = false;          // a Marked tag is to be added
 };
 
 class GameTable {

@@ -1,6 +1,51 @@
 #include "games/header_values.h"
 
-// Placeholder body; the full implementation replaces it.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace tagmend {
-void ExtractHeaderValues(GameRecord&) {}
+
+namespace {
+
+// An extracted value keeps at most this many characters.
+constexpr std::size_t kHeaderValueCapacity = 255;
+
+// The next quoted value at or after `scan`, both quotes included, cut to
+// kHeaderValueCapacity characters; leaves `scan` on its closing quote. A
+// missing quote gives what is there: an empty value without an opening
+// quote, the rest of the text without a closing one, and `scan` at the end.
+std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
+  const std::size_t open = text.find('"', scan);
+  if (open == std::string_view::npos) {
+    scan = text.size();
+    return {};
+  }
+  const std::size_t close = text.find('"', open + 1);
+  scan = close == std::string_view::npos ? text.size() : close;
+  const std::size_t length =
+      close == std::string_view::npos ? text.size() - open : close - open + 1;
+  return text.substr(open, std::min(length, kHeaderValueCapacity));
+}
+
+}  // namespace
+
+void ExtractHeaderValues(GameRecord& game) {
+  // The roster comes first, one tag per line and two quotes per line:
+  // Event, Site, Date and Round are the first four quoted values.
+  const std::string_view text(game.text);
+  std::size_t scan = 0;
+  game.event.assign(NextQuotedValue(text, scan));
+  ++scan;
+  game.site.assign(NextQuotedValue(text, scan));
+  ++scan;
+  NextQuotedValue(text, scan);  // the Date value is passed over
+  ++scan;
+  game.round.assign(NextQuotedValue(text, scan));
+  game.workSite = game.site;
+  game.workEvent = game.event;
+  game.workRound = game.round;
+}
+
 }  // namespace tagmend

@@ -83,7 +83,9 @@ LineSource LineSource::FromText(std::string text) {
   return source;
 }
 
-LineSource::LineSource(LineSource&& other) noexcept { *this = std::move(other); }
+LineSource::LineSource(LineSource&& other) noexcept {
+  *this = std::move(other);
+}
 
 LineSource& LineSource::operator=(LineSource&& other) noexcept {
   if (this == &other) {

@@ -30,8 +30,11 @@ struct OpenedDestination {
   ShortText outputWord{31};  // "written" or "appended"
 };
 
-// Opens the destination `name` (resolved against `home`) as `outputOption`
-// says; a null file when the user cancelled or the open failed (reported).
+// Opens the destination `name` (resolved against `home`). A missing one is
+// created; an existing one is overwritten without a question when
+// `outputOption` is 0, appended to without one when it is 2, and otherwise
+// the user is asked (AskExistingFile). A null file when the user cancelled
+// or the open failed (reported).
 OpenedDestination OpenDestination(Console& console, std::string_view home,
                                   std::string_view name,
                                   std::uint8_t outputOption);

@@ -12,14 +12,18 @@ Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
                  bool outputIsTerminal)
     : in_(in), out_(out), err_(err), outputIsTerminal_(outputIsTerminal) {}
 
-void Console::Write(std::string_view text) { out_ << text; }
+void Console::Write(std::string_view text) {
+  out_ << text;
+}
 
 void Console::WriteLine(std::string_view text) {
   out_ << text;
   out_.put('\n');
 }
 
-void Console::Bell() { out_.put('\a'); }
+void Console::Bell() {
+  out_.put('\a');
+}
 
 void Console::Clear() {
   if (outputIsTerminal_) {
@@ -58,15 +62,19 @@ void Console::ErrorWindow(std::string_view message) {
   out_.flush();
   const std::string_view rule =
       "+---------------------------- Tagmend ----------------------------+";
-  err_ << '\n' << rule << '\n' << message.substr(0, 255) << '\n' << rule
-       << "\n(press Enter to close)\n";
+  err_ << '\n'
+       << rule << '\n'
+       << message.substr(0, 255) << '\n'
+       << rule << "\n(press Enter to close)\n";
   err_.flush();
   ShortText ignored;
   TryReadLine(ignored, kShortTextCapacity);
   throw ProgramEnd{999};
 }
 
-void Beep(Console& console) { console.Bell(); }
+void Beep(Console& console) {
+  console.Bell();
+}
 
 void Pause(Console& console) {
   console.BlankLine();
@@ -89,7 +97,9 @@ bool AskYesNo(Console& console) {
   return false;
 }
 
-void QuitProgram() { throw ProgramEnd{0}; }
+void QuitProgram() {
+  throw ProgramEnd{0};
+}
 
 void FatalError(std::string_view message) {
   throw FatalFault{std::string(message), false};

@@ -30,8 +30,8 @@ struct RunState {
 };
 
 void LoadGames(Console& console, RunState& run) {
-  LineSource source =
-      OpenInputOrStop(console, run.homeDirectory, run.settings.SourceFile.view());
+  LineSource source = OpenInputOrStop(console, run.homeDirectory,
+                                      run.settings.SourceFile.view());
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
@@ -67,15 +67,12 @@ void LoadTable(Console& console, RunState& run) {
 
 void WriteDestination(Console& console, RunState& run) {
   const std::string destination(run.settings.DestinationFile.view());
-  OpenedDestination opened =
-      OpenDestination(console, run.homeDirectory, destination,
-                      run.settings.OutputOption);
-  if (opened.file != nullptr &&
-      WriteGames(console, *opened.file, run.games)) {
+  OpenedDestination opened = OpenDestination(
+      console, run.homeDirectory, destination, run.settings.OutputOption);
+  if (opened.file != nullptr && WriteGames(console, *opened.file, run.games)) {
     console.BlankLine();
-    console.WriteLine(" " + std::to_string(run.games.gameCount()) +
-                      " games " + opened.outputWord.str() + " to " +
-                      destination);
+    console.WriteLine(" " + std::to_string(run.games.gameCount()) + " games " +
+                      opened.outputWord.str() + " to " + destination);
     return;
   }
   console.BlankLine();

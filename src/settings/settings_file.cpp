@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -68,7 +69,9 @@ bool ReplaceFirstHeap(std::string_view newText, std::string_view oldText,
     return false;
   }
   if (newText.size() <= oldText.size()) {
-    text.replace(at, oldText.size(), newText);
+    // In place: the new text over the old, the rest moved left.
+    std::copy(newText.begin(), newText.end(), text.begin() + at);
+    text.erase(at + newText.size(), oldText.size() - newText.size());
     return true;
   }
   if (scratch == nullptr) {

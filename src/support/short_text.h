@@ -27,7 +27,9 @@ class ShortText {
   ShortText& operator=(const ShortText& other);
   ShortText& operator=(ShortText&& other);
   ShortText& operator=(std::string_view text);
-  ShortText& operator=(const char* text) { return *this = std::string_view(text); }
+  ShortText& operator=(const char* text) {
+    return *this = std::string_view(text);
+  }
 
   // Stores `text`, cut to the capacity.
   void Assign(std::string_view text);

@@ -1,1 +1,168 @@
+#include "games/game_order.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "games/game_table.h"
+#include "run/console.h"
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+
+GameRecord Record(std::string site, std::string event,
+                  std::int64_t loadNumber) {
+  GameRecord game;
+  game.site = std::move(site);
+  game.event = std::move(event);
+  game.loadNumber = loadNumber;
+  return game;
+}
+
+TEST(GameLess, ComparesSiteEventAndLoadNumber) {
+  const struct {
+    const char* name;
+    GameRecord a;
+    GameRecord b;
+    SortOrder order;
+    bool less;
+  } cases[] = {
+      {"closing quote takes part", Record("\"Moscow Open\"", "\"E\"", 9),
+       Record("\"Moscow\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"capitals before small letters", Record("\"Zurich\"", "\"E\"", 9),
+       Record("\"amsterdam\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"unsigned bytes", Record("\"z\"", "\"E\"", 9),
+       Record("\"\xE9\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"shorter prefix first", Record("\"abc", "\"E\"", 9),
+       Record("\"abcd", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"site decides before event", Record("\"B\"", "\"A\"", 1),
+       Record("\"A\"", "\"Z\"", 9), SortOrder::SiteEvent, false},
+      {"event decides equal sites", Record("\"S\"", "\"A\"", 9),
+       Record("\"S\"", "\"B\"", 1), SortOrder::SiteEvent, true},
+      {"load number breaks the tie", Record("\"S\"", "\"E\"", 3),
+       Record("\"S\"", "\"E\"", 7), SortOrder::SiteEvent, true},
+      {"tie the other way", Record("\"S\"", "\"E\"", 7),
+       Record("\"S\"", "\"E\"", 3), SortOrder::SiteEvent, false},
+      {"same game", Record("\"S\"", "\"E\"", 3), Record("\"S\"", "\"E\"", 3),
+       SortOrder::SiteEvent, false},
+      {"load order ignores the values", Record("\"Z\"", "\"Z\"", 2),
+       Record("\"A\"", "\"A\"", 5), SortOrder::Load, true},
+      {"load order, greater number", Record("\"A\"", "\"A\"", 5),
+       Record("\"Z\"", "\"Z\"", 2), SortOrder::Load, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.less, GameLess(&row.a, &row.b, row.order));
+  }
+}
+
+TEST(GameLess, NullReferenceIsNilSort) {
+  const GameRecord game = Record("\"S\"", "\"E\"", 1);
+  EXPECT_THROW(GameLess(nullptr, &game, SortOrder::Load), FatalFault);
+  EXPECT_THROW(GameLess(&game, nullptr, SortOrder::SiteEvent), FatalFault);
+
+  ConsoleHarness harness("\n");
+  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+              GameLess(&game, nullptr, SortOrder::SiteEvent);
+            }));
+  EXPECT_EQ("\nTerminating Error: Nil sort\nPress Enter to Halt...",
+            harness.Output());
+}
+
+// A table whose games have the given sites, all with one event.
+GameTable TableOf(const std::vector<std::string>& sites) {
+  GameTable games;
+  for (const std::string& site : sites) {
+    GameRecord& game = games.AddGame("");
+    game.site = site;
+    game.event = "\"E\"";
+  }
+  return games;
+}
+
+std::vector<std::int64_t> LoadOrder(const GameTable& games) {
+  std::vector<std::int64_t> order;
+  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+    order.push_back(games.At(i).loadNumber);
+  }
+  return order;
+}
+
+TEST(SortGames, SortsByValuesKeepingLoadOrderAmongEquals) {
+  GameTable games = TableOf({"\"Moscow\"", "\"amsterdam\"", "\"Moscow Open\"",
+                             "\"Moscow\"", "\"Zurich\"", "\"Moscow\""});
+  SortGames(1, games.gameCount(), games, SortOrder::SiteEvent);
+  EXPECT_EQ((std::vector<std::int64_t>{3, 1, 4, 6, 5, 2}), LoadOrder(games));
+  SortGames(1, games.gameCount(), games, SortOrder::Load);
+  EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}), LoadOrder(games));
+}
+
+TEST(SortGames, SortsOnlyTheGivenRange) {
+  const struct {
+    const char* name;
+    std::size_t first;
+    std::size_t last;
+    std::vector<std::int64_t> order;
+  } cases[] = {
+      {"whole table", 1, 4, {4, 3, 2, 1}},
+      {"inner range", 2, 3, {1, 3, 2, 4}},
+      {"one game", 2, 2, {1, 2, 3, 4}},
+      {"last below first", 3, 2, {1, 2, 3, 4}},
+      {"empty table range", 1, 0, {1, 2, 3, 4}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    GameTable games = TableOf({"\"d\"", "\"c\"", "\"b\"", "\"a\""});
+    SortGames(row.first, row.last, games, SortOrder::SiteEvent);
+    EXPECT_EQ(row.order, LoadOrder(games));
+  }
+}
+
+TEST(SortGames, NullReferenceInRangeIsNilSort) {
+  GameTable games = TableOf({"\"b\"", "\"a\"", "\"c\""});
+  games.References()[1] = nullptr;
+  EXPECT_THROW(SortGames(1, 3, games, SortOrder::SiteEvent), FatalFault);
+  // Outside the range it is never touched.
+  GameTable others = TableOf({"\"b\"", "\"a\"", "\"c\""});
+  others.References()[2] = nullptr;
+  SortGames(1, 2, others, SortOrder::SiteEvent);
+  EXPECT_EQ(2, others.At(1).loadNumber);
+}
+
+// A large table: shuffled, already sorted and all equal; the second sort
+// restores the exact load order each time.
+TEST(SortGames, LargeTablesSortAndSortBack) {
+  constexpr std::size_t kGames = 100000;
+  std::mt19937 random(7);
+  std::vector<std::string> shuffled;
+  std::vector<std::string> ascending;
+  for (std::size_t i = 0; i < kGames; ++i) {
+    shuffled.push_back("\"Site " + std::to_string(random() % 500) + "\"");
+    ascending.push_back("\"" + std::to_string(1000000 + i) + "\"");
+  }
+  std::vector<std::string> equal(kGames, "\"Same\"");
+  for (const auto* sites : {&shuffled, &ascending, &equal}) {
+    GameTable games = TableOf(*sites);
+    SortGames(1, games.gameCount(), games, SortOrder::SiteEvent);
+    for (std::size_t i = 2; i <= games.gameCount(); ++i) {
+      ASSERT_TRUE(
+          GameLess(&games.At(i - 1), &games.At(i), SortOrder::SiteEvent))
+          << "position " << i;
+    }
+    SortGames(1, games.gameCount(), games, SortOrder::Load);
+    for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+      ASSERT_EQ(static_cast<std::int64_t>(i), games.At(i).loadNumber);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tagmend

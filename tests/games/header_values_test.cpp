@@ -1,1 +1,82 @@
+#include "games/header_values.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "games/game_table.h"
+
+namespace tagmend {
+namespace {
+
+// A loaded game text whose roster holds the given values as they stand
+// between the brackets' quotes.
+std::string Roster(const std::string& event, const std::string& site,
+                   const std::string& date, const std::string& round) {
+  return "[Event \"" + event + "\"]\r\n[Site \"" + site + "\"]\r\n[Date \"" +
+         date + "\"]\r\n[Round \"" + round +
+         "\"]\r\n[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n"
+         "1. e4 1-0\r\n";
+}
+
+TEST(ExtractHeaderValues, TakesValuesByPositionWithTheirQuotes) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* event;
+    const char* site;
+    const char* round;
+  } cases[] = {
+      {"plain", Roster("Open", "Moscow", "2020.01.01", "3"), "\"Open\"",
+       "\"Moscow\"", "\"3\""},
+      {"empty event", Roster("", "?", "?", "?"), "\"\"", "\"?\"", "\"?\""},
+      {"date passed over whatever it holds",
+       Roster("E", "S", "'odd' [x] {y}", "2.1"), "\"E\"", "\"S\"", "\"2.1\""},
+      {"tag names not looked at",
+       "[A \"1\"]\r\n[B \"2\"]\r\n[C \"3\"]\r\n[D \"4\"]\r\n", "\"1\"", "\"2\"",
+       "\"4\""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    GameRecord game;
+    game.text = row.text;
+    ExtractHeaderValues(game);
+    EXPECT_EQ(row.event, game.event);
+    EXPECT_EQ(row.site, game.site);
+    EXPECT_EQ(row.round, game.round);
+    EXPECT_EQ(game.event, game.workEvent);
+    EXPECT_EQ(game.site, game.workSite);
+    EXPECT_EQ(game.round, game.workRound);
+    EXPECT_EQ(row.text, game.text);
+  }
+}
+
+// A value of more than 255 characters keeps its opening quote and the first
+// 254 characters; the scan still goes on after its real closing quote.
+TEST(ExtractHeaderValues, CutsLongValuesTo255Characters) {
+  const std::string longSite(300, 's');
+  GameRecord game;
+  game.text = Roster("E", longSite, "D", "R");
+  ExtractHeaderValues(game);
+  EXPECT_EQ("\"" + longSite.substr(0, 254), game.site);
+  EXPECT_EQ(255u, game.site.size());
+  EXPECT_EQ("\"R\"", game.round);
+
+  const std::string exact(253, 'x');
+  game.text = Roster(exact, "S", "D", "R");
+  ExtractHeaderValues(game);
+  EXPECT_EQ("\"" + exact + "\"", game.event);
+}
+
+TEST(ExtractHeaderValues, WorkingValuesAreSeparateCopies) {
+  GameRecord game;
+  game.text = Roster("E", "S", "D", "R");
+  ExtractHeaderValues(game);
+  game.workSite[1] = 'Z';
+  game.workEvent += "x";
+  EXPECT_EQ("\"S\"", game.site);
+  EXPECT_EQ("\"E\"", game.event);
+}
+
+}  // namespace
+}  // namespace tagmend

@@ -1,1 +1,295 @@
+#include "output/game_writer.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConsoleHarness;
+using testing::ExitCodeOf;
+using testing::ReadFile;
+using testing::ScopedTempDir;
+using testing::Visible;
+using testing::WriteFile;
+
+const char kGame1[] = "[Event \"One\"]\r\n\r\n1. e4 1-0\r\n";
+const char kGame2[] = "[Event \"Two\"]\r\n\r\n1. d4 0-1\r\n";
+const std::string kOutput =
+    std::string("\r\n") + kGame1 + "\r\n" + kGame2 + "\r\n";
+const char kOld[] = "old content\r\n";
+
+std::string Question(const std::string& fullName) {
+  return "\n The file " + fullName +
+         " already exists\n\n Enter option...\n\n   a - append (default)\n"
+         "   o - overwrite\n   c - cancel\n > ";
+}
+
+GameTable TwoGames() {
+  GameTable games;
+  games.AddGame(kGame1);
+  games.AddGame(kGame2);
+  return games;
+}
+
+std::size_t EntriesIn(const fs::path& directory) {
+  return static_cast<std::size_t>(std::distance(
+      fs::directory_iterator(directory), fs::directory_iterator()));
+}
+
+TEST(OpenDestination, EachAnswerAndOutputOption) {
+  const struct {
+    const char* label;
+    bool exists;
+    std::uint8_t option;
+    const char* typed;
+    bool asked;
+    const char* word;  // null: cancelled
+    std::string content;
+  } cases[] = {
+      {"new file", false, 1, "", false, "written", kOutput},
+      {"new file, no warning", false, 2, "", false, "written", kOutput},
+      {"empty reply appends", true, 1, "\n", true, "appended", kOld + kOutput},
+      {"a appends", true, 3, "a\n", true, "appended", kOld + kOutput},
+      {"o overwrites", true, 1, "o\n", true, "written", kOutput},
+      {"O overwrites", true, 3, "O\n", true, "written", kOutput},
+      {"overwrite, cut to 9", true, 1, "overwrite-all\n", true, "written",
+       kOutput},
+      {"x cancels", true, 1, "x\n", true, nullptr, kOld},
+      {"c cancels", true, 3, "c\n", true, nullptr, kOld},
+      {"a leading blank cancels", true, 1, " a\n", true, nullptr, kOld},
+      {"overwrite (no warning)", true, 0, "", false, "written", kOutput},
+      {"append (no warning)", true, 2, "", false, "appended", kOld + kOutput},
+      {"damaged option asks", true, 9, "o\n", true, "written", kOutput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    const std::string home = (dir.path() / "").string();
+    if (c.exists) {
+      WriteFile("Trialout.txt", kOld);
+    }
+    ConsoleHarness h(c.typed);
+    OpenedDestination opened =
+        OpenDestination(h.console, home, "Trialout.txt", c.option);
+    EXPECT_EQ(c.asked ? Question(home + "Trialout.txt") : "", h.Output());
+    if (c.word == nullptr) {
+      EXPECT_EQ(nullptr, opened.file);
+    } else {
+      ASSERT_NE(nullptr, opened.file);
+      EXPECT_EQ(c.word, opened.outputWord);
+      EXPECT_TRUE(WriteGames(h.console, *opened.file, TwoGames()));
+      opened.file.reset();
+    }
+    EXPECT_EQ(Visible(c.content), Visible(ReadFile("Trialout.txt")));
+    EXPECT_EQ(1u, EntriesIn(dir.path()));
+  }
+}
+
+TEST(AskExistingFile, EndOfInputQuits) {
+  ScopedTempDir dir;
+  WriteFile("out.pgn", kOld);
+  ConsoleHarness h("");
+  EXPECT_EQ(
+      0, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
+  EXPECT_EQ(Question("out.pgn"), h.Output());
+  EXPECT_EQ(kOld, ReadFile("out.pgn"));
+}
+
+TEST(OpenDestination, MissingDirectoryIsReported) {
+  ScopedTempDir dir;
+  ConsoleHarness h("\n");
+  OpenedDestination opened = OpenDestination(
+      h.console, (dir.path() / "").string(), "missing/out.pgn", 1);
+  EXPECT_EQ(nullptr, opened.file);
+  EXPECT_EQ(
+      "\a\nIOError while trying to open missing/out.pgn\n\n Press Enter to "
+      "continue... ",
+      h.Output());
+  EXPECT_EQ(0u, EntriesIn(dir.path()));
+}
+
+TEST(OpenDestination, DirectoryOrEmptyNameIsReported) {
+  ScopedTempDir dir;
+  fs::create_directory("folder");
+  for (const char* name : {"folder", "folder/", ""}) {
+    SCOPED_TRACE(name);
+    ConsoleHarness h("\n");
+    OpenedDestination opened = OpenDestination(h.console, "", name, 0);
+    EXPECT_EQ(nullptr, opened.file);
+    EXPECT_EQ(std::string("\a\nIOError while trying to open ") + name +
+                  "\n\n Press Enter to continue... ",
+              h.Output());
+  }
+  EXPECT_EQ(1u, EntriesIn(dir.path()));
+  EXPECT_EQ(0u, EntriesIn(dir.path() / "folder"));
+}
+
+TEST(OpenDestination, UnfinishedDestinationIsDiscarded) {
+  ScopedTempDir dir;
+  WriteFile("old.pgn", kOld);
+  ConsoleHarness h;
+  for (std::uint8_t option : {0, 2}) {
+    OpenDestination(h.console, "", "old.pgn", option);
+    OpenDestination(h.console, "", "new.pgn", option);
+  }
+  EXPECT_EQ(kOld, ReadFile("old.pgn"));
+  EXPECT_EQ(1u, EntriesIn(dir.path()));
+}
+
+TEST(OpenDestination, OverwriteKeepsPermissionsAndLinks) {
+  ScopedTempDir dir;
+  fs::create_directory("data");
+  WriteFile("data/real.pgn", kOld);
+  const fs::perms perms =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions("data/real.pgn", perms);
+  fs::create_symlink("data/real.pgn", "link.pgn");
+  ConsoleHarness h;
+  OpenedDestination opened = OpenDestination(h.console, "", "link.pgn", 0);
+  ASSERT_NE(nullptr, opened.file);
+  EXPECT_TRUE(WriteGames(h.console, *opened.file, TwoGames()));
+  EXPECT_TRUE(fs::is_symlink("link.pgn"));
+  EXPECT_EQ(kOutput, ReadFile("data/real.pgn"));
+  EXPECT_EQ(perms, fs::status("data/real.pgn").permissions());
+  EXPECT_EQ(1u, EntriesIn(dir.path() / "data"));
+}
+
+TEST(OpenDestination, ReadOnlyFileIsNotOverwritten) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes every file";
+  }
+  ScopedTempDir dir;
+  WriteFile("out.pgn", kOld);
+  fs::permissions("out.pgn", fs::perms::owner_read);
+  ConsoleHarness h("\n");
+  EXPECT_EQ(nullptr, OpenDestination(h.console, "", "out.pgn", 0).file);
+  EXPECT_EQ(kOld, ReadFile("out.pgn"));
+}
+
+TEST(WriteGames, LargeGamesAndManyGamesKeepEveryByte) {
+  ScopedTempDir dir;
+  GameTable games;
+  std::string expected = "\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = "[Event \"" + std::to_string(i) + "\"]\r\n";
+    if (i % 5000 == 7) {
+      text += std::string(3 << 20, static_cast<char>('a' + i % 26)) + "\r\n";
+    }
+    games.AddGame(text);
+    expected += text + "\r\n";
+  }
+  ConsoleHarness h;
+  OpenedDestination opened = OpenDestination(h.console, "", "big.pgn", 1);
+  ASSERT_NE(nullptr, opened.file);
+  EXPECT_TRUE(WriteGames(h.console, *opened.file, games));
+  EXPECT_TRUE(ReadFile("big.pgn") == expected);
+  EXPECT_EQ("", h.Output());
+}
+
+TEST(WriteGames, NoGamesGiveOneEmptyLine) {
+  ScopedTempDir dir;
+  ConsoleHarness h;
+  OpenedDestination opened = OpenDestination(h.console, "", "out.pgn", 1);
+  ASSERT_NE(nullptr, opened.file);
+  EXPECT_TRUE(WriteGames(h.console, *opened.file, GameTable()));
+  EXPECT_EQ("\r\n", ReadFile("out.pgn"));
+}
+
+TEST(WriteGames, FullDeviceIsReportedAndTheLinkStays) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  ScopedTempDir dir;
+  fs::create_symlink("/dev/full", "out.pgn");
+  ConsoleHarness h("\n");
+  OpenedDestination opened = OpenDestination(h.console, "", "out.pgn", 1);
+  ASSERT_NE(nullptr, opened.file);
+  EXPECT_FALSE(WriteGames(h.console, *opened.file, TwoGames()));
+  EXPECT_EQ(
+      "\a\n IOError while writing out.pgn: No space left on device\n\n Press "
+      "Enter to continue... ",
+      h.Output());
+  EXPECT_TRUE(fs::is_symlink("out.pgn"));
+  EXPECT_EQ("/dev/full", fs::read_symlink("out.pgn"));
+  EXPECT_EQ(1u, EntriesIn(dir.path()));
+}
+
+// Lets files grow to `limit` bytes only while it lives; a longer write fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit reduced = previous_;
+    reduced.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &reduced);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
+};
+
+TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
+  const std::string old(3000, 'o');
+  GameTable games;
+  for (int i = 0; i < 100; ++i) {
+    games.AddGame(std::string(1000, 'g') + "\r\n");
+  }
+  for (std::uint8_t option : {0, 2}) {
+    SCOPED_TRACE(static_cast<int>(option));
+    ScopedTempDir dir;
+    WriteFile("out.pgn", old);
+    ConsoleHarness h("\n");
+    OpenedDestination opened =
+        OpenDestination(h.console, "", "out.pgn", option);
+    ASSERT_NE(nullptr, opened.file);
+    bool written;
+    {
+      FileSizeLimit limit(50000);
+      written = WriteGames(h.console, *opened.file, games);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(
+        "\a\n IOError while writing out.pgn: File too large\n\n Press Enter "
+        "to continue... ",
+        h.Output());
+    EXPECT_TRUE(ReadFile("out.pgn") == old);
+    EXPECT_EQ(1u, EntriesIn(dir.path()));
+  }
+}
+
+TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
+  ScopedTempDir dir;
+  WriteFile("out.pgn", kOld);
+  GameTable games;
+  games.AddGame(std::string(100000, 'g'));
+  ConsoleHarness h("");
+  OpenedDestination opened = OpenDestination(h.console, "", "out.pgn", 2);
+  ASSERT_NE(nullptr, opened.file);
+  int code;
+  {
+    FileSizeLimit limit(1000);
+    code = ExitCodeOf(h, [&] { WriteGames(h.console, *opened.file, games); });
+  }
+  EXPECT_EQ(0, code);
+  EXPECT_EQ(kOld, ReadFile("out.pgn"));
+}
+
+}  // namespace
+}  // namespace tagmend

@@ -29,9 +29,9 @@ TEST(Console, ReplyIsCutToCapacityAndLosesItsCarriageReturn) {
 
 TEST(AskYesNo, FirstCharacterDecides) {
   const std::pair<const char*, bool> cases[] = {
-      {"y\n", true},  {"Y\n", true},    {"yes\n", true}, {"Yx\n", true},
-      {"\n", false},  {"n\n", false},   {"x\n", false},  {" y\n", false},
-      {"yno-more\n", true}};
+      {"y\n", true},  {"Y\n", true},   {"yes\n", true},
+      {"Yx\n", true}, {"\n", false},   {"n\n", false},
+      {"x\n", false}, {" y\n", false}, {"yno-more\n", true}};
   for (const auto& [typed, expected] : cases) {
     SCOPED_TRACE(typed);
     ConsoleHarness h(typed);

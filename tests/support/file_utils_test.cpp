@@ -225,10 +225,11 @@ TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
   WriteFile("games.doc", "x");
   fs::create_directory("match.pgn");  // a directory does not open as a file
   WriteFile("match.doc", "x");
+  // A name with a dot stays as it is, whether or not that file exists.
   const std::pair<const char*, const char*> cases[] = {
-      {"games", "games.txt"}, {"games.old", "games.old"},  // a dot: unchanged,
-                                                           // existing or not
-      {"match", "match.doc"}, {"none", "none"},           {"GAMES", "GAMES"},
+      {"games", "games.txt"}, {"games.old", "games.old"},
+      {"match", "match.doc"}, {"none", "none"},
+      {"GAMES", "GAMES"},
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
