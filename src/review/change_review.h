@@ -38,9 +38,8 @@ struct ReviewState {
 };
 
 // Applies the entries from `firstEntry` (1-based) to the end.
-void ReviewChanges(Console& console, const ChangeTable& table,
-                   GameTable& games, ReviewState& state,
-                   std::size_t firstEntry = 1);
+void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
+                   ReviewState& state, std::size_t firstEntry = 1);
 
 // The browser of games whose `changed` flag is clear.
 void ViewUnchanged(Console& console, GameTable& games, ReviewState& state);

@@ -1,12 +1,170 @@
 #include "review/replace_rules.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <string>
+
+#include "support/text_utils.h"
+
 namespace tagmend {
-bool DelimitedStr(std::string_view, int, int) { return false; }
-bool ApplyRuleToValue(Console&, Rule, std::string&, bool&, RuleContext&) { return false; }
-bool ReplaceRule(RuleContext&) { return false; }
-bool SubstituteRule(RuleContext&) { return false; }
-void TidyValue(ShortText&) {}
-void ProposeValue(Console&, std::string&, RuleContext&) {}
-std::string RuleHeading(const ChangeEntry&, const RuleContext&) { return {}; }
+
+namespace {
+
+// The blank and the punctuation 0x21-0x2F, 0x3A-0x40 and 0x7B-0x7F bound a
+// word; letters, digits, control bytes, 0x5B-0x60 and bytes from 0x80 up do
+// not, so accented letters count as letters.
+bool IsDelimiter(unsigned char ch) {
+  return (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) ||
+         (ch >= 0x7B && ch <= 0x7F);
+}
+
+// Replaces the `length` characters at 1-based `position` of the work text
+// by `newText`, keeping the first kWorkTextCapacity characters.
+void ReplaceSpan(ShortText& workText, int position, std::size_t length,
+                 std::string_view newText) {
+  workText.Mutable().replace(static_cast<std::size_t>(position) - 1, length,
+                             newText);
+  workText.Truncate(workText.capacity());
+}
+
+// Whole words: every occurrence that stands as a word, left to right. Each
+// search starts one character after the last occurrence found, so the loop
+// ends on any text.
+bool ReplaceWholeWords(std::string_view newText, std::string_view oldText,
+                       ShortText& workText) {
+  bool changed = false;
+  const int oldLength = static_cast<int>(oldText.size());
+  int position = 0;
+  for (;;) {
+    position = StrPosFrom(oldText, position + 1, workText);
+    if (position < 0) {
+      return changed;
+    }
+    if (DelimitedStr(workText, position, oldLength)) {
+      ReplaceSpan(workText, position, oldText.size(), newText);
+      changed = true;
+    }
+  }
+}
+
+// Anywhere: ReplaceFirst until it replaces nothing, so that occurrences a
+// replacement creates are replaced too (aa : a turns aaaa into a). A text
+// that would grow forever ends at ReplaceFirst's guard once full. A
+// replacement that leads back to a text already seen (a new text equal to
+// the old, say) would repeat forever, so the loop stops there: the text is
+// then the one the repetition keeps returning to. Repeats are caught by a
+// comparison with the text before the call and, for longer cycles, with a
+// checkpoint taken at every power-of-two step (Brent), so the loop ends
+// exactly where an endless one starts and changes nothing that ends alone.
+bool ReplaceAnywhere(std::string_view newText, std::string_view oldText,
+                     ShortText& workText) {
+  if (!ReplaceFirst(newText, oldText, workText)) {
+    return false;
+  }
+  std::string previous;
+  std::string checkpoint = workText.str();
+  std::size_t sinceCheckpoint = 0;
+  std::size_t checkpointSpan = 1;
+  for (;;) {
+    previous = workText.str();
+    if (!ReplaceFirst(newText, oldText, workText)) {
+      return true;
+    }
+    if (workText == previous || workText == checkpoint) {
+      return true;
+    }
+    if (++sinceCheckpoint == checkpointSpan) {
+      checkpoint = workText.str();
+      checkpointSpan *= 2;
+      sinceCheckpoint = 0;
+    }
+  }
+}
+
+}  // namespace
+
+bool DelimitedStr(std::string_view text, int position, int length) {
+  const long last = static_cast<long>(position) + length - 1;
+  if (position < 1 || last > static_cast<long>(text.size())) {
+    FatalError("DelimitedStr prog err.1");
+  }
+  const auto at = [text](long p) {
+    return static_cast<unsigned char>(text[static_cast<std::size_t>(p) - 1]);
+  };
+  const bool leftBounded = position == 1 || IsDelimiter(at(position - 1));
+  const bool rightBounded =
+      last == static_cast<long>(text.size()) || IsDelimiter(at(last + 1));
+  return leftBounded && rightBounded;
+}
+
+bool ApplyRuleToValue(Console& console, Rule rule, std::string& workValue,
+                      bool& fieldChanged, RuleContext& context) {
+  context.workText = workValue;  // cut to the work text's 127 characters
+  if (!rule(context)) {
+    return false;
+  }
+  fieldChanged = true;
+  ProposeValue(console, workValue, context);
+  return true;
+}
+
+bool ReplaceRule(RuleContext& context) {
+  if (context.separator == 0) {
+    return ReplaceAnywhere(context.toText, context.fromText, context.workText);
+  }
+  return ReplaceWholeWords(context.toText, context.fromText, context.workText);
+}
+
+bool SubstituteRule(RuleContext& context) {
+  const std::string_view oldText = context.fromText;
+  const std::string_view newText = context.toText;
+  ShortText& workText = context.workText;
+  const int oldLength = static_cast<int>(oldText.size());
+  int position = StrPosFrom(oldText, 1, workText);
+  while (position > 0 && !DelimitedStr(workText, position, oldLength)) {
+    position = StrPosFrom(oldText, position + 1, workText);
+  }
+  if (position < 0) {
+    return false;
+  }
+  // The closing quote goes with the dropped rest; put it back unless the new
+  // text brings its own.
+  const bool restoreQuote = !workText.empty() && workText.str().back() == '"' &&
+                            (newText.empty() || newText.back() != '"');
+  workText.Truncate(static_cast<std::size_t>(position) - 1);
+  AppendStr(workText, newText);
+  if (restoreQuote && workText.length() < kWorkTextCapacity) {
+    AppendChar(workText, '"');
+  }
+  return true;
+}
+
+void TidyValue(ShortText& text) {
+  SqueezeStr(text);
+  ReplaceFirst("\"", "\" ", text);
+  ReplaceFirst("\"", " \"", text);
+  ReplaceFirst("\"?\"", "\"\"", text);
+}
+
+void ProposeValue(Console& console, std::string& workValue,
+                  RuleContext& context) {
+  context.anyProposal = true;
+  TidyValue(context.workText);
+  if (!context.silent) {
+    console.WriteLine(" " + context.workText.str());
+  }
+  workValue = context.workText.str();
+}
+
+std::string RuleHeading(const ChangeEntry& entry, const RuleContext&) {
+  std::string line = " '";
+  line += entry.fromText;
+  line += "' ";
+  line += entry.separator == 1 ? '>' : ':';
+  line += " '";
+  line += entry.toText.value_or("");
+  line += "'  (";
+  line += SectionName(entry.kind).str();
+  line += ")";
+  return line;
+}
+
 }  // namespace tagmend

@@ -30,7 +30,9 @@ struct RuleContext {
 };
 
 // Whether the `length` characters at 1-based `position` of `text` form a
-// whole word; a span past the end is fatal ("DelimitedStr prog err.1").
+// whole word: bounded on each side by an end of the text or a delimiter
+// (0x20-0x2F, 0x3A-0x40, 0x7B-0x7F). A span past the end, or a position
+// below 1, is fatal ("DelimitedStr prog err.1").
 bool DelimitedStr(std::string_view text, int position, int length);
 
 // A rule edits `context.workText` in place and tells whether it changed it.
@@ -42,7 +44,9 @@ using Rule = bool (*)(RuleContext& context);
 bool ApplyRuleToValue(Console& console, Rule rule, std::string& workValue,
                       bool& fieldChanged, RuleContext& context);
 
-// Replace: `toText` for `fromText`, whole words (separator 1) or anywhere.
+// Replace: `toText` for `fromText`, whole words (separator 1) or anywhere
+// (separator 0, repeated until nothing is replaced or the repetition comes
+// back to a text it produced before). True when anything was replaced.
 bool ReplaceRule(RuleContext& context);
 // Substitution: the value from the first whole-word `fromText` on becomes
 // `toText`.

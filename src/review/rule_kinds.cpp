@@ -1,9 +1,77 @@
 #include "review/rule_kinds.h"
 
-// Placeholder body; the full implementation replaces it.
+#include <array>
+
+#include "review/exchange_rules.h"
+#include "review/mask_patterns.h"
+
 namespace tagmend {
-std::optional<bool> TryEntryOnGame(Console&, const ChangeEntry&, GameRecord&,
-                                   RuleContext&) {
-  return std::nullopt;
+
+namespace {
+
+// The working values a kind tries, in this order: the Site, then the Event,
+// or the Round alone.
+enum class Fields { Site, Event, SiteThenEvent, Round };
+
+struct KindRow {
+  Rule rule;
+  Fields fields;
+};
+
+// Rows 1 to 12, by kind number; row 0 is never used.
+const std::array<KindRow, 13> kKindTable = {{
+    {nullptr, Fields::Site},
+    {&ReplaceRule, Fields::Site},
+    {&ReplaceRule, Fields::Event},
+    {&ReplaceRule, Fields::SiteThenEvent},
+    {&SubstituteRule, Fields::Site},
+    {&SubstituteRule, Fields::Event},
+    {&SubstituteRule, Fields::SiteThenEvent},
+    {&PatternRule, Fields::Site},
+    {&PatternRule, Fields::Event},
+    {&PatternRule, Fields::SiteThenEvent},
+    {&ExchangeRule, Fields::Site},
+    {&PatternRule, Fields::Round},
+    {&RoundDropRule, Fields::Round},
+}};
+
+}  // namespace
+
+std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
+                                   GameRecord& game, RuleContext& context) {
+  context.fromText = entry.fromText;
+  context.toText = entry.toText.value_or("");
+  context.separator = entry.separator;
+  const auto kind = static_cast<std::size_t>(entry.kind);
+  if (kind < 1 || kind >= kKindTable.size()) {
+    return std::nullopt;
+  }
+  const KindRow& row = kKindTable[kind];
+  bool matched = false;
+  switch (row.fields) {
+    case Fields::Site:
+      matched = ApplyRuleToValue(console, row.rule, game.workSite,
+                                 context.siteChanged, context);
+      break;
+    case Fields::Event:
+      matched = ApplyRuleToValue(console, row.rule, game.workEvent,
+                                 context.eventChanged, context);
+      break;
+    case Fields::SiteThenEvent: {
+      // Both values are always tried.
+      const bool site = ApplyRuleToValue(console, row.rule, game.workSite,
+                                         context.siteChanged, context);
+      const bool event = ApplyRuleToValue(console, row.rule, game.workEvent,
+                                          context.eventChanged, context);
+      matched = site || event;
+      break;
+    }
+    case Fields::Round:
+      matched = ApplyRuleToValue(console, row.rule, game.workRound,
+                                 context.roundChanged, context);
+      break;
+  }
+  return matched;
 }
+
 }  // namespace tagmend

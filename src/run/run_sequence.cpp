@@ -29,6 +29,14 @@ struct RunState {
   ReviewState review;
 };
 
+// One blank, `count` in decimal and `tail`, on one line.
+void WriteCountLine(Console& console, std::size_t count,
+                    std::string_view tail) {
+  console.Write(" ");
+  console.Write(std::to_string(count));
+  console.WriteLine(tail);
+}
+
 void LoadGames(Console& console, RunState& run) {
   LineSource source = OpenInputOrStop(console, run.homeDirectory,
                                       run.settings.SourceFile.view());
@@ -49,8 +57,7 @@ void LoadGames(Console& console, RunState& run) {
     ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
   }
   console.BlankLine();
-  console.WriteLine(" " + std::to_string(run.games.gameCount()) +
-                    " games read");
+  WriteCountLine(console, run.games.gameCount(), " games read");
 }
 
 void LoadTable(Console& console, RunState& run) {
@@ -61,8 +68,7 @@ void LoadTable(Console& console, RunState& run) {
   run.reader = ReaderState{};
   LoadChangeTable(console, source, run.reader, run.changeTable);
   console.BlankLine();
-  console.WriteLine(" " + std::to_string(run.changeTable.entryCount()) +
-                    " table items loaded");
+  WriteCountLine(console, run.changeTable.entryCount(), " table items loaded");
 }
 
 void WriteDestination(Console& console, RunState& run) {
@@ -71,8 +77,11 @@ void WriteDestination(Console& console, RunState& run) {
       console, run.homeDirectory, destination, run.settings.OutputOption);
   if (opened.file != nullptr && WriteGames(console, *opened.file, run.games)) {
     console.BlankLine();
-    console.WriteLine(" " + std::to_string(run.games.gameCount()) + " games " +
-                      opened.outputWord.str() + " to " + destination);
+    std::string tail = " games ";
+    tail += opened.outputWord.view();
+    tail += " to ";
+    tail += destination;
+    WriteCountLine(console, run.games.gameCount(), tail);
     return;
   }
   console.BlankLine();

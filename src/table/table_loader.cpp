@@ -1,12 +1,205 @@
 #include "table/table_loader.h"
 
-// Placeholder body; the full implementation replaces it.
+#include <algorithm>
+#include <string>
+
+#include "support/text_utils.h"
+
 namespace tagmend {
-void LoadChangeTable(Console&, LineSource& source, ReaderState& state,
-                     ChangeTable&) {
-  while (!state.endOfInput) {
-    ReadNonBlankLine(source, state);
-    if (state.currentLine.empty()) break;
+
+namespace {
+
+// The most characters an entry value keeps before quoting and testing.
+constexpr std::size_t kRawValueCapacity = 127;
+
+// Squeezes the line just read and keeps at most kTableLineCapacity of its
+// characters. The cut comes after squeezing, so blanks that the squeeze
+// removes never push real characters out of the line.
+void PrepareLine(std::string& line) {
+  SqueezeStr(line);
+  if (line.size() > kTableLineCapacity) {
+    line.resize(kTableLineCapacity);
+    SqueezeStr(line);
   }
 }
+
+// Cuts the line before a blank that is followed by ";", and squeezes again.
+void CutTrailingComment(std::string& line) {
+  const std::size_t comment = line.find(" ;");
+  if (comment != std::string::npos) {
+    line.resize(comment);
+    SqueezeStr(line);
+  }
+}
+
+std::string PrepareValue(std::string_view raw) {
+  std::string value(raw.substr(0, kRawValueCapacity));
+  SqueezeStr(value);
+  return value;
+}
+
+bool IsPatternSection(SectionKind section) {
+  switch (section) {
+    case SectionKind::SitePattern:
+    case SectionKind::EventPattern:
+    case SectionKind::SiteEventPattern:
+    case SectionKind::RoundReplace:
+    case SectionKind::RoundDrop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Handles a header line: sets the section or reports why it cannot.
+void ReadSectionHeader(Console& console, const ReaderState& state,
+                       SectionKind& section, bool& sectionSeen) {
+  std::string header = state.currentLine.substr(1);
+  SqueezeStr(header);
+  ShortText first = WordOfStr(header, 1);
+  ShortText second = WordOfStr(header, 2);
+  first.Truncate(2);
+  second.Truncate(1);
+  if (first.length() != 2 || second.length() != 1) {
+    ReportTableError(console, state, "not a valid section start");
+    return;
+  }
+  ShortText code(first.str() + second.str(), 3);
+  UpperStr(code);
+  section = LookupSectionCode(code);
+  if (section == SectionKind::UnknownSection) {
+    ReportTableError(console, state, "unknown section name");
+    return;
+  }
+  sectionSeen = true;
+}
+
+}  // namespace
+
+void ReportTableError(Console& console, const ReaderState& state,
+                      std::string_view message) {
+  Beep(console);
+  console.WriteLine();
+  console.WriteLine(" Error: (\"" + state.currentLine + "\")");
+  console.BlankLine();
+  console.WriteLine(" " + std::string(message) +
+                    ". Line:" + std::to_string(state.lineNumber));
+}
+
+EntrySplit SplitEntryLine(std::string_view line) {
+  EntrySplit split;
+  std::size_t at = std::string_view::npos;
+  for (const char mark : {'>', ':'}) {
+    const std::size_t count = std::count(line.begin(), line.end(), mark);
+    if (count == 0) {
+      continue;
+    }
+    at = line.find(mark);
+    if (count > 1 || at == 0) {
+      return split;
+    }
+    split.separator = mark == '>' ? 1 : 0;
+    break;
+  }
+  split.valid = true;
+  if (at == std::string_view::npos) {
+    split.firstValue = PrepareValue(line);
+    return split;
+  }
+  split.firstValue = PrepareValue(line.substr(0, at));
+  split.secondValue = PrepareValue(line.substr(at + 1));
+  return split;
+}
+
+bool UnquoteValue(std::string& value) {
+  if (value.size() < 2 || value.front() != '\'' || value.back() != '\'') {
+    return true;
+  }
+  const std::string_view inner =
+      std::string_view(value).substr(1, value.size() - 2);
+  if (std::count(inner.begin(), inner.end(), '\'') % 2 != 0) {
+    return false;
+  }
+  std::string result;
+  result.reserve(inner.size());
+  for (const char ch : inner) {
+    if (ch != '\'' || result.empty() || result.back() != '\'') {
+      result.push_back(ch);
+    }
+  }
+  value = std::move(result);
+  return true;
+}
+
+bool ValidateEntry(const EntrySplit& split, SectionKind section,
+                   std::string& firstValue, std::string& secondValue) {
+  if (!split.valid) {
+    return false;
+  }
+  firstValue = split.firstValue;
+  secondValue = split.secondValue;
+  if (!UnquoteValue(firstValue) || !UnquoteValue(secondValue)) {
+    return false;
+  }
+  if (firstValue.empty() || firstValue == " ") {
+    return false;
+  }
+  if (firstValue.size() > kEntryValueCapacity ||
+      secondValue.size() > kEntryValueCapacity) {
+    return false;
+  }
+  if (IsPatternSection(section) &&
+      firstValue.find_first_of("Aan") == std::string::npos) {
+    return false;
+  }
+  if ((section == SectionKind::SiteExchange ||
+       section == SectionKind::RoundDrop) &&
+      !secondValue.empty()) {
+    return false;
+  }
+  return true;
+}
+
+void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
+                     ChangeTable& table) {
+  bool sectionSeen = false;
+  SectionKind section = SectionKind::None;
+  std::string firstValue;
+  std::string secondValue;
+  for (;;) {
+    ReadNonBlankLine(source, state);
+    std::string& line = state.currentLine;
+    PrepareLine(line);
+    if (line.empty()) {
+      if (state.endOfInput) {
+        return;
+      }
+      continue;
+    }
+    if (line.front() != ';') {
+      CutTrailingComment(line);
+      if (line.front() == '*') {
+        ReadSectionHeader(console, state, section, sectionSeen);
+      } else if (!sectionSeen) {
+        ReportTableError(console, state, "data precedes valid section header");
+      } else {
+        const EntrySplit split = SplitEntryLine(line);
+        if (ValidateEntry(split, section, firstValue, secondValue)) {
+          ChangeEntry entry;
+          entry.fromText = firstValue;
+          if (!secondValue.empty()) {
+            entry.toText = secondValue;
+          }
+          entry.kind = section;
+          entry.separator = split.separator;
+          table.Add(std::move(entry));
+        }
+      }
+    }
+    if (state.endOfInput) {
+      return;
+    }
+  }
+}
+
 }  // namespace tagmend

@@ -1,1 +1,334 @@
+#include "review/replace_rules.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/text_utils.h"
+#include "test_support.h"
+
+namespace tagmend {
+namespace {
+
+std::string Quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
+
+// The message of the fatal fault `body` raises; empty when it raises none.
+template <typename Body>
+std::string FatalMessageOf(Body&& body) {
+  try {
+    body();
+  } catch (const FatalFault& fault) {
+    return fault.message;
+  }
+  return {};
+}
+
+// One rule applied to one quoted value, as the review applies it.
+struct RuleCase {
+  const char* from;
+  const char* to;
+  int separator;
+  const char* before;  // unquoted
+  const char* after;   // unquoted; equal to `before` when nothing changed
+  bool changed;
+};
+
+void CheckRuleCases(Rule rule, const RuleCase* begin, const RuleCase* end) {
+  for (const RuleCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(std::string(c->from) + (c->separator ? " > " : " : ") + c->to +
+                 " on " + c->before);
+    testing::ConsoleHarness harness;
+    RuleContext context;
+    context.fromText = c->from;
+    context.toText = c->to;
+    context.separator = static_cast<std::uint8_t>(c->separator);
+    std::string value = Quoted(c->before);
+    bool fieldChanged = false;
+    EXPECT_EQ(c->changed, ApplyRuleToValue(harness.console, rule, value,
+                                           fieldChanged, context));
+    EXPECT_EQ(c->changed, fieldChanged);
+    EXPECT_EQ(Quoted(c->after), value);
+    EXPECT_EQ(c->changed ? " " + Quoted(c->after) + "\n" : "",
+              harness.Output());
+  }
+}
+
+TEST(DelimitedStr, DelimiterClassesOnBothSides) {
+  const std::pair<unsigned char, bool> bytes[] = {
+      {0x1F, false}, {' ', true},   {'!', true},   {'"', true},   {'\'', true},
+      {',', true},   {'-', true},   {'.', true},   {'/', true},   {'0', false},
+      {'9', false},  {':', true},   {';', true},   {'?', true},   {'@', true},
+      {'A', false},  {'Z', false},  {'[', false},  {'\\', false}, {'_', false},
+      {'`', false},  {'a', false},  {'z', false},  {'{', true},   {'|', true},
+      {'~', true},   {0x7F, true},  {0x80, false}, {0xE9, false}, {0xFF, false},
+      {0x00, false}, {'\t', false},
+  };
+  for (const auto& [byte, bounds] : bytes) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    const std::string ch(1, static_cast<char>(byte));
+    EXPECT_EQ(bounds, DelimitedStr("GER" + ch, 1, 3));
+    EXPECT_EQ(bounds, DelimitedStr(ch + "GER", 2, 3));
+    EXPECT_EQ(bounds, DelimitedStr(ch + "GER" + ch, 2, 3));
+  }
+}
+
+TEST(DelimitedStr, EndsOfTheTextBound) {
+  EXPECT_TRUE(DelimitedStr("GER", 1, 3));
+  EXPECT_TRUE(DelimitedStr("Berlin GER", 8, 3));
+  EXPECT_FALSE(DelimitedStr("GERONA", 1, 3));
+  EXPECT_FALSE(DelimitedStr("BGER", 2, 3));
+}
+
+TEST(DelimitedStr, SpanPastTheEndIsFatal) {
+  EXPECT_EQ("DelimitedStr prog err.1",
+            FatalMessageOf([] { DelimitedStr("Berlin", 5, 3); }));
+  EXPECT_EQ("", FatalMessageOf([] { DelimitedStr("Berlin", 4, 3); }));
+}
+
+TEST(ReplaceRule, WholeWordsAndAnywhere) {
+  const RuleCase cases[] = {
+      {"GER", "Germany", 1, "Berlin GER", "Berlin Germany", true},
+      {"GER", "Germany", 1, "GERONA", "GERONA", false},
+      {"GER", "Germany", 0, "GERONA", "GermanyONA", true},
+      {"ger", "Germany", 1, "Berlin GER", "Berlin GER", false},
+      {"ger", "Germany", 0, "Berlin GER", "Berlin GER", false},
+      {"GER", "", 1, "Berlin GER", "Berlin", true},
+      {"GER", "", 1, "GER", "?", true},
+      {"GER", "Germany", 1, "GER-GER_GER", "Germany-GER_GER", true},
+      {"GER", "Germany", 1, "GER/GER", "Germany/Germany", true},
+      {"GER", "Germany", 0, "GER/GER_GER", "Germany/Germany_Germany", true},
+      {"aa", "a", 0, "aaaa", "a", true},
+      {"aa", "a", 1, "aaaa", "aaaa", false},
+      {"Berlin GER", "Berlin", 1, "Berlin GER Open", "Berlin Open", true},
+      // A replacement equal to the old text is still a replacement.
+      {"GER", "GER", 1, "Berlin GER", "Berlin GER", true},
+      {"GER", "GER", 0, "Berlin GER", "Berlin GER", true},
+      {"R", "R", 0, "Berlin GER", "Berlin GER", true},
+      // A new text that holds the old one further on is replaced again
+      // only where the repetition creates a new first occurrence.
+      {"ab", "ba", 0, "aabb", "bbaa", true},
+      {"St.", "Saint", 0, "St. St.", "Saint Saint", true},
+  };
+  CheckRuleCases(&ReplaceRule, std::begin(cases), std::end(cases));
+}
+
+TEST(ReplaceRule, WholeWordSearchSeesTheInsertedText) {
+  // The next search starts one character after the occurrence just
+  // handled, so it finds the word again in the text inserted there; the
+  // growth ends at the capacity.
+  RuleContext context;
+  context.fromText = "A";
+  context.toText = "B A";
+  context.workText = Quoted("A");
+  EXPECT_TRUE(ReplaceRule(context));
+  std::string expected = "\"";
+  for (int i = 0; i < 63; ++i) {
+    expected += "B ";
+  }
+  EXPECT_EQ(expected, context.workText);
+}
+
+TEST(ReplaceRule, GrowingTextEndsAtTheRunawayGuard) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.fromText = "a";
+  context.toText = "ab";
+  context.separator = 0;
+  std::string value = Quoted("a");
+  bool fieldChanged = false;
+  EXPECT_TRUE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
+                               fieldChanged, context));
+  EXPECT_EQ("***programmer error***", value);
+  EXPECT_EQ(" ***programmer error***\n", harness.Output());
+}
+
+TEST(ReplaceRule, RunawayOnTheFirstCallIsNoChange) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.fromText = "a";
+  context.toText = "ab";
+  context.separator = 0;
+  const std::string full = Quoted("a" + std::string(124, 'b'));
+  ASSERT_EQ(kWorkTextCapacity, full.size());
+  std::string value = full;
+  bool fieldChanged = false;
+  EXPECT_FALSE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
+                                fieldChanged, context));
+  EXPECT_EQ(full, value);
+  EXPECT_FALSE(fieldChanged);
+  EXPECT_EQ("", harness.Output());
+}
+
+// The anywhere loop stops where the plain repetition of ReplaceFirst would
+// never end, and gives the plain result wherever that repetition ends by
+// itself. Checked on many generated texts and entries.
+TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
+  std::mt19937 random(20240607);
+  const std::string alphabet = "ab\"";
+  const auto make = [&](std::size_t maxLength, std::size_t minLength) {
+    std::uniform_int_distribution<std::size_t> length(minLength, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text(length(random), ' ');
+    for (char& ch : text) {
+      ch = alphabet[pick(random)];
+    }
+    return text;
+  };
+  int endless = 0;
+  for (int round = 0; round < 5000; ++round) {
+    const std::string oldText = make(3, 1);
+    const std::string newText = make(4, 0);
+    std::string start = make(12, 0);
+    if (round % 50 == 0) {
+      start = std::string(120, 'a') + start;  // near the capacity
+    }
+    // The plain repetition, with a step limit far above any that ends.
+    ShortText plain(start, kWorkTextCapacity);
+    bool plainChanged = false;
+    int steps = 0;
+    while (steps < 20000 && ReplaceFirst(newText, oldText, plain)) {
+      plainChanged = true;
+      ++steps;
+    }
+    RuleContext context;
+    context.fromText = oldText;
+    context.toText = newText;
+    context.separator = 0;
+    context.workText = start;
+    const bool changed = ReplaceRule(context);
+    SCOPED_TRACE(oldText + " : " + newText + " on " + start);
+    EXPECT_EQ(plainChanged, changed);
+    if (steps < 20000) {
+      EXPECT_EQ(plain, context.workText);
+    } else {
+      ++endless;
+      // Endless: the text it stops at is one the repetition keeps.
+      ShortText again = context.workText;
+      ASSERT_TRUE(ReplaceFirst(newText, oldText, again));
+      EXPECT_EQ(context.workText, again);
+    }
+  }
+  EXPECT_GT(endless, 0);  // the generator does reach endless repetitions
+}
+
+TEST(SubstituteRule, DropsTheRestFromTheFirstWholeWord) {
+  const RuleCase cases[] = {
+      {"Moscow", "Moscow URS", 1, "Moscow Central Club", "Moscow URS", true},
+      {"Moscow", "Moscow URS", 0, "Moscow Central Club", "Moscow URS", true},
+      {"Moscow", "Moscow URS", 1, "Moscowa Moscow Club", "Moscowa Moscow URS",
+       true},
+      {"Moscow", "Moscow URS", 1, "Moscowa", "Moscowa", false},
+      {"Club", "", 1, "Moscow Club", "Moscow", true},
+      {"Moscow", "", 1, "Moscow Club", "?", true},
+      {"Moscow", "URS\"", 1, "Moscow Club", "URS", true},
+      {"moscow", "URS", 1, "Moscow Club", "Moscow Club", false},
+  };
+  CheckRuleCases(&SubstituteRule, std::begin(cases), std::end(cases));
+}
+
+TEST(SubstituteRule, NoQuoteBeyondTheCapacity) {
+  RuleContext context;
+  context.fromText = "GER";
+  context.toText = std::string(31, 'x');
+  context.workText = Quoted(std::string(95, 'b') + " GER");
+  ASSERT_EQ(101u, context.workText.length());
+  EXPECT_TRUE(SubstituteRule(context));
+  EXPECT_EQ("\"" + std::string(95, 'b') + " " + std::string(30, 'x'),
+            context.workText);
+
+  context.workText = Quoted(std::string(93, 'b') + " GER");
+  EXPECT_TRUE(SubstituteRule(context));
+  EXPECT_EQ("\"" + std::string(93, 'b') + " " + std::string(31, 'x') + "\"",
+            context.workText);
+}
+
+TEST(ApplyRuleToValue, LongValueIsCutTo127) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.fromText = "GER";
+  context.toText = "Germany";
+  const std::string tail(144, 'x');
+  std::string value = Quoted("GER " + tail);
+  ASSERT_EQ(150u, value.size());
+  bool fieldChanged = false;
+  EXPECT_TRUE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
+                               fieldChanged, context));
+  EXPECT_EQ("\"Germany " + std::string(118, 'x'), value);
+  EXPECT_EQ(kWorkTextCapacity, value.size());
+}
+
+TEST(ApplyRuleToValue, NoChangeKeepsTheValueAndTheFlag) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.fromText = "GER";
+  context.toText = "Germany";
+  std::string value = Quoted("Berlin  ");  // not tidy, and left so
+  bool fieldChanged = true;
+  EXPECT_FALSE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
+                                fieldChanged, context));
+  EXPECT_EQ(Quoted("Berlin  "), value);
+  EXPECT_TRUE(fieldChanged);
+  EXPECT_FALSE(context.anyProposal);
+}
+
+TEST(TidyValue, BlanksInsideTheQuotesAndEmptyValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\" Berlin \"", "\"Berlin\""},
+      {"\"Berlin  GER\"", "\"Berlin GER\""},
+      {"\"\t Berlin\"", "\"Berlin\""},
+      {"\"\"", "\"?\""},
+      {"\" \"", "\"?\""},
+      {"\"a\" \"b\"", "\"a\"?\"b\""},
+      {"\"Berlin\"", "\"Berlin\""},
+      {"***programmer error***", "***programmer error***"},
+  };
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    ShortText text(before, kWorkTextCapacity);
+    TidyValue(text);
+    EXPECT_EQ(after, text);
+  }
+}
+
+TEST(ProposeValue, ShowsAndStoresTheTidiedValue) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.workText = "\"Berlin \"";
+  std::string value = "\"old\"";
+  ProposeValue(harness.console, value, context);
+  EXPECT_EQ("\"Berlin\"", value);
+  EXPECT_TRUE(context.anyProposal);
+  EXPECT_EQ(" \"Berlin\"\n", harness.Output());
+
+  context.silent = true;
+  context.workText = "\"\"";
+  ProposeValue(harness.console, value, context);
+  EXPECT_EQ("\"?\"", value);
+  EXPECT_EQ(" \"Berlin\"\n", harness.Output());
+}
+
+TEST(RuleHeading, NamesTheEntry) {
+  const RuleContext context;
+  const std::pair<ChangeEntry, const char*> cases[] = {
+      {{"Berlin GER", "Berlin", SectionKind::SiteReplace, 1},
+       " 'Berlin GER' > 'Berlin'  (Site Replace)"},
+      {{"GER", std::nullopt, SectionKind::SiteEventReplace, 0},
+       " 'GER' : ''  (S/E Replace)"},
+      {{"n.n", std::nullopt, SectionKind::RoundDrop, 1},
+       " 'n.n' > ''  (Round Drop)"},
+      {{"Open ", " ", SectionKind::EventSubstitution, 1},
+       " 'Open ' > ' '  (Event Substitution)"},
+      {{"a", "b", SectionKind::UnknownSection, 1},
+       " 'a' > 'b'  (***maxout***)"},
+  };
+  for (const auto& [entry, heading] : cases) {
+    SCOPED_TRACE(heading);
+    EXPECT_EQ(heading, RuleHeading(entry, context));
+  }
+}
+
+}  // namespace
+}  // namespace tagmend
