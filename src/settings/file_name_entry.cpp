@@ -1,8 +1,100 @@
 #include "settings/file_name_entry.h"
 
-// Placeholder bodies; the full implementation replaces them.
+#include <string>
+
+#include "settings/underwrite_editor.h"
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
 namespace tagmend {
-void EnterSourceName(Console&, std::string_view, std::string_view, ShortText&) {}
-void EnterDestinationName(Console&, std::string_view, ShortText&) {}
-void ShowUnderwriteHelp(Console&) {}
+
+void EnterSourceName(Console& console, std::string_view home,
+                     std::string_view label, ShortText& name) {
+  if (name == "*") {
+    return;
+  }
+  // Every "Try again" is a fresh entry with the name as edited so far.
+  for (;;) {
+    const ShortText valueAtEntry = name;
+    if (CharPosFrom('.', 1, name) == -1) {
+      name = TryDefaultExtensions(home, kDefaultExtensions, name).view();
+    }
+    Underwrite(console, label, name);
+    while (ReplaceFirst("", " ", name)) {
+    }
+    if (name == "*" || name == "H") {
+      ShowUnderwriteHelp(console);
+      name = valueAtEntry.view();
+      return;
+    }
+    if (name == "Q") {
+      QuitProgram();
+    }
+    if (FileExists(name)) {
+      return;
+    }
+    console.BlankLine();
+    console.Write(" File " + name.str() +
+                  " could not be found. Try again? y/n > ");
+    if (!AskYesNo(console)) {
+      break;
+    }
+  }
+  console.BlankLine();
+  console.Write(" Restore default file? y/n > ");
+  if (!AskYesNo(console)) {
+    QuitProgram();
+  }
+  name = "*";
+}
+
+void EnterDestinationName(Console& console, std::string_view label,
+                          ShortText& name) {
+  if (name == "*") {
+    return;
+  }
+  for (;;) {
+    Underwrite(console, label, name);
+    if (name == "*") {
+      return;
+    }
+    if (!name.empty()) {
+      const PathCheck check = PathValid(name);
+      if (check.valid) {
+        if (check.existed) {
+          Beep(console);
+          console.BlankLine();
+          console.WriteLine(" Warning: file " + name.str() + " already exists");
+        }
+        return;
+      }
+    }
+    console.BlankLine();
+    if (name.empty()) {
+      console.Write(" Type an * to clear a file name. Try again ? y/n > ");
+    } else {
+      console.Write(" File " + name.str() + " has bad path. Try again? y/n > ");
+    }
+    if (!AskYesNo(console)) {
+      break;
+    }
+  }
+  console.BlankLine();
+  console.Write(" Restore default filename? y/n > ");
+  if (!AskYesNo(console)) {
+    QuitProgram();
+  }
+  name = "Trialout.txt";
+}
+
+void ShowUnderwriteHelp(Console& console) {
+  console.BlankLine();
+  console.WriteLine(" Underwrite Help:");
+  console.BlankLine();
+  console.WriteLine(
+      " It is only necessary to underwrite text that is to be changed. To");
+  console.WriteLine(
+      " restore the original text, underwrite the entire field with blanks.");
+}
+
 }  // namespace tagmend

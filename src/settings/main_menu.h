@@ -6,6 +6,7 @@
 // answer goes straight into the settings record.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "run/console.h"
@@ -13,6 +14,12 @@
 #include "support/short_text.h"
 
 namespace tagmend {
+
+// The names the list and the submenus show: "Action1", "Action2" and the
+// four output options. A value that only a damaged settings file can hold is
+// shown as "unknown (N)", so that the user sees it and can set it again.
+std::string ActionName(std::uint8_t action);
+std::string OutputOptionName(std::uint8_t option);
 
 void ShowBanner(Console& console);
 void ShowItemList(Console& console, const IniRec& record);
@@ -24,6 +31,10 @@ std::uint8_t OutputSubmenu(Console& console, std::uint8_t current,
                            const ShortText& preset);
 void ItemEntry(Console& console, std::string_view home, IniRec& record,
                const ShortText& line);
+// The start checks: true to start the run. With "Action2" it explains that
+// the action has no function, sets `Action` back to 0 and gives false. Any
+// other value gets the checks of "Action1", whose run is the one that
+// follows.
 bool GoChecks(Console& console, IniRec& record);
 
 bool IsAllDigits(std::string_view text);
