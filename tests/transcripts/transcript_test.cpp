@@ -89,7 +89,8 @@ RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
     }
   }
   const fs::path inPath = caseDir / "stdin";
-  const fs::path outPath = dir.parent_path() / (dir.filename().string() + ".out");
+  const fs::path outPath =
+      dir.parent_path() / (dir.filename().string() + ".out");
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) {
