@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "test_support.h"
@@ -262,6 +263,142 @@ TEST(NormalizeSettings, ZeroesEverythingBeyondTheTexts) {
   expected.ChangeTableFile.Set(std::string(127, 'z'));
   expected.SetSpare(432);
   EXPECT_TRUE(SameImage(expected, messy));
+}
+
+// A normalised record of random fields. Small alphabets for the names leave
+// free code values; wide ones use up nearly all of them.
+IniRec RandomRecord(std::mt19937& random) {
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::uniform_int_distribution<std::size_t> length(0, 127);
+  std::uniform_int_distribution<int> widths(0, 39);
+  const int pick = widths(random);
+  const int width = pick == 0 ? 254 : pick + 1;
+  std::uniform_int_distribution<int> letter(1, width);
+  auto name = [&] {
+    std::string text(length(random), '\0');
+    for (char& ch : text) {
+      ch = static_cast<char>(letter(random));
+    }
+    return text;
+  };
+  IniRec record = ZeroSettings();
+  record.Version.Set(name().substr(0, 6));
+  record.Action = static_cast<std::uint8_t>(anyByte(random));
+  record.OutputOption = static_cast<std::uint8_t>(anyByte(random));
+  record.SourceFile.Set(name());
+  record.DestinationFile.Set(name());
+  record.ChangeTableFile.Set(name());
+  record.SetSpare(
+      static_cast<std::uint16_t>(anyByte(random) << 8 | anyByte(random)));
+  NormalizeSettings(record);
+  return record;
+}
+
+// A stored form to feed the decoder: half of them a real encoding with a few
+// bytes changed, inserted or removed (often still decodable, or just one
+// byte off), the others random bytes that favour the head's code characters
+// (often running away far past 401 bytes).
+std::string RandomStoredForm(std::mt19937& random) {
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::uniform_int_distribution<int> choice(0, 9);
+  std::string stored;
+  if (choice(random) < 5) {
+    stored = EncodeSettings(RandomRecord(random)).value_or("");
+    for (int edits = choice(random) % 4; edits > 0 && !stored.empty();
+         --edits) {
+      std::uniform_int_distribution<std::size_t> at(0, stored.size() - 1);
+      const char byte = choice(random) < 5 ? stored[at(random) % 6]
+                                           : static_cast<char>(anyByte(random));
+      switch (choice(random) % 3) {
+        case 0:
+          stored[at(random)] = byte;
+          break;
+        case 1:
+          stored.insert(at(random), 1, byte);
+          break;
+        default:
+          stored.erase(at(random), 1);
+      }
+    }
+    return stored;
+  }
+  std::uniform_int_distribution<std::size_t> size(0, 520);
+  stored.assign(size(random), '\0');
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const int pick = choice(random);
+    stored[i] = i >= 6 && pick < 5 ? stored[static_cast<std::size_t>(pick)]
+                                   : static_cast<char>(anyByte(random));
+  }
+  if (stored.size() >= 11 && choice(random) < 7) {
+    stored.replace(7, 4, "@1.0");
+  }
+  return stored;
+}
+
+TEST(DecodeSettings, RandomStoredFormsStayInsideTheImage) {
+  std::mt19937 random(20240611);
+  std::size_t decoded = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string stored = RandomStoredForm(random);
+    IniRec image;
+    std::memset(&image, 'z', sizeof image);
+    const IniRec before = image;
+    if (DecodeSettings(stored, image)) {
+      ++decoded;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&image);
+      for (std::size_t i : {0, 1, 2, 3, 4, 5, 401}) {
+        ASSERT_EQ(0, bytes[i]) << "round " << round << ", byte " << i;
+      }
+    } else {
+      ASSERT_TRUE(SameImage(before, image)) << "round " << round;
+    }
+  }
+  // The mix reaches both outcomes often.
+  EXPECT_LT(2000u, decoded);
+  EXPECT_GT(18000u, decoded);
+}
+
+TEST(EncodeSettings, RandomRecordsRoundTrip) {
+  std::mt19937 random(7289);
+  std::size_t stored = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const IniRec record = RandomRecord(random);
+    const std::optional<std::string> form = EncodeSettings(record);
+    if (!form) {
+      continue;
+    }
+    ++stored;
+    ASSERT_GE(401u, form->size()) << "round " << round;
+    ASSERT_EQ(std::string::npos, form->find('\0')) << "round " << round;
+    IniRec decoded = ZeroSettings();
+    ASSERT_TRUE(DecodeSettings(*form, decoded)) << "round " << round;
+    ASSERT_TRUE(SameImage(record, decoded)) << "round " << round;
+  }
+  EXPECT_LT(2000u, stored);
+}
+
+TEST(LoadSettings, RandomFilesEndInADesignedOutcome) {
+  std::mt19937 random(402);
+  std::uniform_int_distribution<int> extra(0, 3);
+  ScopedTempDir dir;
+  for (int round = 0; round < 3000; ++round) {
+    std::string file = RandomStoredForm(random);
+    if (extra(random) != 0) {
+      file += "\r\n";
+    }
+    WriteFile("Tagmend.INI", file);
+    IniRec record = ZeroSettings();
+    ConsoleHarness h("\n");
+    const bool loaded = LoadSettings(h.console, "", record);
+    const std::string output = h.Output();
+    ASSERT_TRUE(output.empty() || output == kNewVersionMessage)
+        << "round " << round;
+    if (!loaded) {
+      ASSERT_TRUE(SameImage(ZeroSettings(), record)) << "round " << round;
+    } else {
+      ASSERT_EQ("", output) << "round " << round;
+    }
+  }
 }
 
 TEST(ReplaceFirstHeap, ReplacesTheFirstOccurrence) {
