@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,10 +267,24 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
+  // A link is followed, so that its target gets the content and the link
+  // stays.
+  std::string target = path;
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+      target = resolved;
+    }
+  }
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  // A file that may not be written stays as it is, although a rename could
+  // replace it.
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
+    return false;
+  }
   std::string tempPath;
-  const int fd = CreateFileBeside(path, 0666, tempPath);
+  const int fd = CreateFileBeside(target, 0666, tempPath);
   if (fd < 0) {
     return false;
   }
@@ -279,7 +295,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
     done = false;
     code = errno;
   }
-  if (done && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+  if (done && ::rename(tempPath.c_str(), target.c_str()) != 0) {
     done = false;
     code = errno;
   }

@@ -88,8 +88,10 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size);
 
 // Writes `bytes` as the whole content of `path` through a file beside it
 // that is renamed over it once written, synced and closed, so that `path`
-// holds either its old content or all of `bytes`. An existing file keeps its
-// permission bits. False with errno set on failure; nothing is left behind.
+// holds either its old content or all of `bytes`. A link is followed (the
+// file it names gets the content); an existing file keeps its permission
+// bits, and one that may not be written is left alone. False with errno set
+// on failure; nothing is left behind.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes);
 
 }  // namespace tagmend

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -230,6 +231,23 @@ TEST(LoadSettings, MissingFileOrDirectoryGivesFalseSilently) {
   fs::create_directory("Tagmend.INI");
   EXPECT_FALSE(LoadSettings(h.console, "", record));
   EXPECT_EQ("", h.Output());
+}
+
+TEST(SaveSettings, ReadOnlyFileIsReportedAndKept) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes everywhere";
+  }
+  ScopedTempDir dir;
+  WriteFile("Tagmend.INI", kDefaultFile);
+  fs::permissions("Tagmend.INI", fs::perms::owner_read);
+  IniRec record = DefaultRecord();
+  record.OutputOption = 0;
+  NormalizeSettings(record);
+  ConsoleHarness h;
+  SaveSettings(h.console, "", record);
+  EXPECT_EQ("\a Problem attempting to write .INI file\n", h.Output());
+  fs::permissions("Tagmend.INI", fs::perms::owner_all);
+  EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
 }
 
 TEST(LoadSettings, EndOfInputAtThePauseQuits) {

@@ -276,5 +276,17 @@ TEST(ReplaceFileContent, ReplacesWholeAndKeepsPermissions) {
   EXPECT_EQ(1u, EntriesIn(dir.path()));
 }
 
+TEST(ReplaceFileContent, WritesThroughALink) {
+  ScopedTempDir dir;
+  fs::create_directory("cfg");
+  WriteFile("cfg/real.ini", "old");
+  fs::create_symlink("cfg/real.ini", "Tagmend.INI");
+  ASSERT_TRUE(ReplaceFileContent("Tagmend.INI", "new"));
+  EXPECT_TRUE(fs::is_symlink("Tagmend.INI"));
+  EXPECT_EQ("new", testing::ReadFile("cfg/real.ini"));
+  EXPECT_EQ(2u, EntriesIn(dir.path()));
+  EXPECT_EQ(1u, EntriesIn(dir.path() / "cfg"));
+}
+
 }  // namespace
 }  // namespace tagmend
