@@ -159,7 +159,9 @@ bool DecodeSettings(std::string_view stored, IniRec& image) {
 
 bool LoadSettings(Console& console, std::string_view home, IniRec& record) {
   const ShortText path = AssignInHome(home, kSettingsFileName);
-  const int fd = ::open(path.str().c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a pipe of that name must not stall the start; it is no
+  // regular file and is turned away below.
+  const int fd = ::open(path.str().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }

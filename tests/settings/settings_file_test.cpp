@@ -1,10 +1,14 @@
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <string>
 
@@ -248,6 +252,24 @@ TEST(SaveSettings, ReadOnlyFileIsReportedAndKept) {
   EXPECT_EQ("\a Problem attempting to write .INI file\n", h.Output());
   fs::permissions("Tagmend.INI", fs::perms::owner_all);
   EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+}
+
+TEST(LoadSettings, PipeOfThatNameIsLikeAMissingFile) {
+  ScopedTempDir dir;
+  ASSERT_EQ(0, ::mkfifo("Tagmend.INI", 0600));
+  IniRec record = ZeroSettings();
+  ConsoleHarness h;
+  std::future<bool> loaded = std::async(
+      std::launch::async, [&] { return LoadSettings(h.console, "", record); });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Release the waiting open, so that the test ends.
+    const int writer = ::open("Tagmend.INI", O_WRONLY | O_NONBLOCK);
+    loaded.wait();
+    ::close(writer);
+    FAIL() << "LoadSettings waited for a writer";
+  }
+  EXPECT_FALSE(loaded.get());
+  EXPECT_EQ("", h.Output());
 }
 
 TEST(LoadSettings, EndOfInputAtThePauseQuits) {
