@@ -40,6 +40,22 @@ int ExitCodeOf(ConsoleHarness& harness, Body&& body) {
   return -1;
 }
 
+// The message of the fatal fault `body` raises; empty when it raises none.
+template <typename Body>
+std::string FatalMessageOf(Body&& body) {
+  try {
+    body();
+  } catch (const FatalFault& fault) {
+    return fault.message;
+  }
+  return {};
+}
+
+// `value` between double quotes, as header values are held.
+inline std::string Quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
+
 // A new empty directory, made the current directory for its lifetime and
 // removed afterwards.
 class ScopedTempDir {

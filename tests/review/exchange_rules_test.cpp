@@ -9,9 +9,7 @@
 namespace tagmend {
 namespace {
 
-std::string Quoted(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
+using testing::Quoted;
 
 struct RuleCase {
   const char* from;

@@ -10,19 +10,8 @@
 namespace tagmend {
 namespace {
 
-std::string Quoted(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
-
-template <typename Body>
-std::string FatalMessageOf(Body&& body) {
-  try {
-    body();
-  } catch (const FatalFault& fault) {
-    return fault.message;
-  }
-  return {};
-}
+using testing::FatalMessageOf;
+using testing::Quoted;
 
 std::string Positions(const MatchPositions& positions) {
   std::string list;

@@ -11,20 +11,8 @@
 namespace tagmend {
 namespace {
 
-std::string Quoted(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
-
-// The message of the fatal fault `body` raises; empty when it raises none.
-template <typename Body>
-std::string FatalMessageOf(Body&& body) {
-  try {
-    body();
-  } catch (const FatalFault& fault) {
-    return fault.message;
-  }
-  return {};
-}
+using testing::FatalMessageOf;
+using testing::Quoted;
 
 // One rule applied to one quoted value, as the review applies it.
 struct RuleCase {

@@ -10,9 +10,7 @@
 namespace tagmend {
 namespace {
 
-std::string Quoted(std::string_view value) {
-  return "\"" + std::string(value) + "\"";
-}
+using testing::Quoted;
 
 GameRecord GameWith(std::string_view site, std::string_view event,
                     std::string_view round) {

@@ -159,6 +159,11 @@ TEST(LoadChangeTable, EntryLines) {
        0},
       {"*Site Replace", "x>12345678901234567890123456789012", nullptr, nullptr,
        0},
+      // The limit holds for the value without its enclosing apostrophes.
+      {"*Site Replace", "'1234567890123456789012345678901'>x",
+       "1234567890123456789012345678901", "x", 1},
+      {"*Site Replace", "'12345678901234567890123456789012'>x", nullptr,
+       nullptr, 0},
       {"*Site Pattern Replace", "nnnn>x", "nnnn", "x", 1},
       {"*Site Pattern Replace", "NNNN>x", nullptr, nullptr, 0},
       {"*Site Pattern Replace", "9999>x", nullptr, nullptr, 0},
@@ -171,6 +176,8 @@ TEST(LoadChangeTable, EntryLines) {
       {"*Site Exchange", "GER>x", nullptr, nullptr, 0},
       {"*Site Exchange", "GER", "GER", nullptr, 1},
       {"*Site Exchange", "GER:", "GER", nullptr, 0},
+      {"*Site Exchange", "GER >", "GER", nullptr, 1},
+      {"*Round Pattern Replace", "n > n.", "n", "n.", 1},
       {"*Site Exchange", "9", "9", nullptr, 1},
   };
   for (const auto& c : cases) {
@@ -211,6 +218,12 @@ TEST(LoadChangeTable, LineNumbersCountEmptyAndCommentLines) {
   // with the unknown kind; an invalid header keeps the section before it.
   ExpectEntry(loaded.table.At(1), "a", "b", 13, 1);
   ExpectEntry(loaded.table.At(2), "c", "d", 2, 1);
+
+  // Five comment lines and four empty lines before an unknown header.
+  EXPECT_EQ(Report("*Open Air", "unknown section name", 10),
+            Load(";1\r\n;2\r\n\r\n;4\r\n\r\n;6\r\n\r\n;8\r\n\r\n"
+                 "*Open Air\r\n")
+                .output);
 }
 
 TEST(LoadChangeTable, DataBeforeTheFirstValidHeader) {
