@@ -6,6 +6,9 @@
 //   files/     the files the directory starts with
 //   stdout     the expected standard output, byte for byte
 //   exit_code  the expected exit code (999 is seen as 999 mod 256)
+//
+// In the standard output and the files left behind, the run's directory
+// reads "{dir}", so that cases can show absolute names.
 //   expected/  the files the directory must hold afterwards, exactly these
 //              and byte for byte; absent: the files of files/ unchanged
 //
@@ -76,6 +79,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// `text` with every occurrence of `dir` written as "{dir}".
+std::string WithDirectoryPlaceholder(std::string text, const fs::path& dir) {
+  const std::string name = dir.string();
+  for (std::size_t at = text.find(name); at != std::string::npos;
+       at = text.find(name, at)) {
+    text.replace(at, name.size(), "{dir}");
+  }
+  return text;
+}
+
 struct RunResult {
   int exitCode = -1;
   std::string output;
@@ -116,7 +129,7 @@ RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
   ::waitpid(child, &status, 0);
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.output = ReadFile(outPath);
+  result.output = WithDirectoryPlaceholder(ReadFile(outPath), dir);
   fs::remove(outPath);
   return result;
 }
@@ -154,7 +167,9 @@ TEST_P(Transcript, MatchesByteForByte) {
       ADD_FAILURE() << "missing file " << name;
       continue;
     }
-    EXPECT_EQ("", FirstDifference(bytes, found->second)) << "file " << name;
+    EXPECT_EQ("", FirstDifference(bytes,
+                                  WithDirectoryPlaceholder(found->second, dir)))
+        << "file " << name;
   }
   for (const auto& [name, bytes] : left) {
     EXPECT_TRUE(expected.count(name) == 1) << "unexpected file " << name;
