@@ -37,6 +37,54 @@ void AnnounceRepair(Console& console, std::string_view message,
   console.WriteLine(line);
 }
 
+// What CheckTagLine needs to know of a line, gathered in one pass.
+struct TagLineScan {
+  std::size_t firstBlank = std::string::npos;
+  std::size_t openBrackets = 0;
+  std::size_t closeBrackets = 0;
+  std::size_t quotes = 0;
+  bool quoteBracket = false;       // holds "]
+  bool blankQuoteBracket = false;  // holds a blank, " and ]
+  bool quoteBlank = false;         // holds " and a blank
+};
+
+TagLineScan ScanTagLine(std::string_view line) {
+  TagLineScan scan;
+  // The two characters before the current one; a NUL before the first
+  // matches nothing looked for.
+  char before = '\0';
+  char previous = '\0';
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    switch (ch) {
+      case '[':
+        ++scan.openBrackets;
+        break;
+      case ']':
+        ++scan.closeBrackets;
+        if (previous == '"') {
+          scan.quoteBracket = true;
+          scan.blankQuoteBracket = scan.blankQuoteBracket || before == ' ';
+        }
+        break;
+      case '"':
+        ++scan.quotes;
+        break;
+      case ' ':
+        if (scan.firstBlank == std::string::npos) {
+          scan.firstBlank = i;
+        }
+        scan.quoteBlank = scan.quoteBlank || previous == '"';
+        break;
+      default:
+        break;
+    }
+    before = previous;
+    previous = ch;
+  }
+  return scan;
+}
+
 enum class LineOutcome { TagLine, BlankLine, TextLine, Reported };
 
 // One call of ReadGame: the game being read, over the run's reader state.
@@ -290,41 +338,43 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
 
 bool CheckTagLine(Console& console, std::string& line,
                   std::int64_t lineNumber) {
-  const std::string_view shape(line);
-  if (shape.size() < 2 || shape.front() != '[' || shape.back() != ']' ||
-      !IsCapital(shape[1]) || Contains(shape, " \"]") ||
-      !Contains(shape, "\"]")) {
+  const TagLineScan scan = ScanTagLine(line);
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']' ||
+      !IsCapital(line[1]) || scan.blankQuoteBracket || !scan.quoteBracket) {
     return false;
   }
-  // The tag name holds no blank, and one blank separates it from the value.
-  const std::size_t blankQuote = shape.find(" \"");
-  if (blankQuote == std::string_view::npos || blankQuote != shape.find(' ')) {
+  // The tag name holds no blank, and one blank separates it from the value:
+  // the first blank is the one before a double quote.
+  if (scan.firstBlank == std::string::npos ||
+      scan.firstBlank + 1 >= line.size() || line[scan.firstBlank + 1] != '"') {
     return false;
   }
 
-  if (std::count(line.begin(), line.end(), '[') > 1) {
+  if (scan.openBrackets > 1) {
     std::replace(line.begin() + 1, line.end(), '[', '{');
     AnnounceRepair(console,
                    " embedded bracket changed to { at Line:", lineNumber, line);
   }
-  if (std::count(line.begin(), line.end(), ']') > 1) {
+  if (scan.closeBrackets > 1) {
     std::replace(line.begin(), line.end() - 1, ']', '}');
     AnnounceRepair(console,
                    " embedded bracket changed to } at Line:", lineNumber, line);
   }
-  const auto quotes = std::count(line.begin(), line.end(), '"');
-  if (quotes < 2) {
+  if (scan.quotes < 2) {
     FatalError("Logic #7364");
   }
-  if (quotes > 2) {
+  if (scan.quotes > 2) {
     const std::size_t first = line.find('"');
     const std::size_t last = line.rfind('"');
     std::replace(line.begin() + static_cast<std::ptrdiff_t>(first) + 1,
                  line.begin() + static_cast<std::ptrdiff_t>(last), '"', '\'');
     AnnounceRepair(console, " embedded quote changed to single quote at Line:",
                    lineNumber, line);
+    // The repair may have taken the quote of a quote and blank pair.
+    return !Contains(line, "\" ");
   }
-  return !Contains(line, "\" ");
+  // Bracket repairs touch neither quotes nor blanks.
+  return !scan.quoteBlank;
 }
 
 void ReadGame(Console& console, LineSource& source, ReaderState& state,

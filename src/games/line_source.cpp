@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -99,6 +100,7 @@ LineSource& LineSource::operator=(LineSource&& other) noexcept {
   mapping_ = std::exchange(other.mapping_, nullptr);
   size_ = std::exchange(other.size_, 0);
   position_ = std::exchange(other.position_, 0);
+  released_ = std::exchange(other.released_, 0);
   data_ = wasOwned ? owned_.data() : std::exchange(other.data_, nullptr);
   other.data_ = nullptr;
   return *this;
@@ -136,7 +138,25 @@ bool LineSource::ReadLine(std::string_view& line) {
     --length;
   }
   line = std::string_view(start, length);
+  if (mapping_ != nullptr && position_ - released_ >= kReleaseStep) {
+    ReleaseReadPages();
+  }
   return true;
+}
+
+// Gives back the mapped pages well behind the reader, so that a large
+// source is not held in memory twice (once mapped, once in the games made
+// of it). The mapping is private and never written, so a page given back is
+// read again from the file if it is touched later: views stay valid.
+void LineSource::ReleaseReadPages() {
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t keep = std::min(position_, kReleaseStep / 2);
+  const std::size_t end = (position_ - keep) / pageSize * pageSize;
+  if (end > released_) {
+    ::madvise(static_cast<char*>(mapping_) + released_, end - released_,
+              MADV_DONTNEED);
+    released_ = end;
+  }
 }
 
 }  // namespace tagmend

@@ -3,7 +3,9 @@
 // A text file read line by line, shared by the game reader and the change
 // table loader. The file is mapped into memory (or, when it cannot be
 // mapped, read whole), so a line is handed out as a view that stays valid as
-// long as the LineSource lives: lines are never cut or copied here. Lines end
+// long as the LineSource lives: lines are never cut or copied here. Mapped
+// pages well behind the reader are given back to the system as it goes, and
+// read again from the file should an old view be used. Lines end
 // with LF or CR LF; the CR is not part of the line; the last line may lack a
 // line end; a UTF-8 byte-order mark at the very start is skipped. Every
 // other byte, NUL included, is part of a line.
@@ -40,12 +42,17 @@ class LineSource {
  private:
   LineSource() = default;
   void SkipByteOrderMark();
+  void ReleaseReadPages();
+
+  // Mapped pages behind the reader are given back in steps of this size.
+  static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
 
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t position_ = 0;
-  void* mapping_ = nullptr;  // set when data_ is a mapping of the file
-  std::string owned_;        // the text when it is not mapped
+  std::size_t released_ = 0;  // mapped bytes before this were given back
+  void* mapping_ = nullptr;   // set when data_ is a mapping of the file
+  std::string owned_;         // the text when it is not mapped
 };
 
 }  // namespace tagmend

@@ -1,6 +1,8 @@
 #include "support/text_utils.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace tagmend {
@@ -14,14 +16,38 @@ bool IsBlankOrTab(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-// Squeezes `text` in place in one pass: the first stretch that needs no
-// change is only read, and from the first tab, leading blank or second
-// adjacent blank on the characters are moved left. Nothing is allocated.
-void SqueezeInPlace(std::string& text) {
-  char* data = text.data();
-  const std::size_t size = text.size();
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+
+// The top bit of every byte of `word` that equals `ch`, and no other bit.
+std::uint64_t BytesEqualTo(std::uint64_t word, char ch) {
+  const std::uint64_t diff =
+      word ^ (kEveryByte * static_cast<unsigned char>(ch));
+  return ~(((diff & kLowBits) + kLowBits) | diff | kLowBits);
+}
+
+// The 0-based offset of the first character squeezing would change: a tab,
+// a leading blank or the second of two adjacent blanks; `size` when there
+// is none. Eight characters are tested at a time.
+std::size_t FirstToSqueeze(const char* data, std::size_t size) {
   std::size_t read = 0;
-  bool previousBlank = true;  // so that leading blanks are dropped
+  // Top bit of the lowest byte set when the character before is a blank;
+  // set at the start, so that a leading blank counts.
+  std::uint64_t blankBefore = 0x80;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; read + 8 <= size; read += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + read, sizeof word);
+      const std::uint64_t blanks = BytesEqualTo(word, ' ');
+      const std::uint64_t found =
+          BytesEqualTo(word, '\t') | (blanks & ((blanks << 8) | blankBefore));
+      if (found != 0) {
+        return read + static_cast<std::size_t>(std::countr_zero(found) / 8);
+      }
+      blankBefore = blanks >> 56;
+    }
+  }
+  bool previousBlank = blankBefore != 0;
   for (; read < size; ++read) {
     const char ch = data[read];
     if (ch == '\t' || (ch == ' ' && previousBlank)) {
@@ -29,12 +55,23 @@ void SqueezeInPlace(std::string& text) {
     }
     previousBlank = ch == ' ';
   }
+  return read;
+}
+
+// Squeezes `text` in place in one pass: the first stretch that needs no
+// change is only read, and from the first tab, leading blank or second
+// adjacent blank on the characters are moved left. Nothing is allocated.
+void SqueezeInPlace(std::string& text) {
+  char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t read = FirstToSqueeze(data, size);
   if (read == size) {
     if (size > 0 && data[size - 1] == ' ') {
       text.pop_back();
     }
     return;
   }
+  bool previousBlank = read == 0 || data[read - 1] == ' ';
   std::size_t write = read;
   for (; read < size; ++read) {
     const char ch = data[read];

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/game_table.h"
@@ -161,6 +164,114 @@ TEST(SortGames, LargeTablesSortAndSortBack) {
     for (std::size_t i = 1; i <= games.gameCount(); ++i) {
       ASSERT_EQ(static_cast<std::int64_t>(i), games.At(i).loadNumber);
     }
+  }
+}
+
+// A value drawn from `pool`, the pools standing for the kinds of collection
+// the sorts meet.
+std::string Pick(const std::vector<std::string>& pool, std::mt19937& random) {
+  return pool[random() % pool.size()];
+}
+
+// Sorts a copy of the references with GameLess alone, as the reference the
+// fast sorts must match exactly.
+std::vector<GameRecord*> ComparisonOrder(GameTable& games, std::size_t first,
+                                         std::size_t last, SortOrder order) {
+  std::vector<GameRecord*> expected = games.References();
+  std::sort(expected.begin() + static_cast<std::ptrdiff_t>(first - 1),
+            expected.begin() + static_cast<std::ptrdiff_t>(last),
+            [order](const GameRecord* a, const GameRecord* b) {
+              return GameLess(a, b, order);
+            });
+  return expected;
+}
+
+TEST(SortGames, MatchesComparisonSortOnVariedTables) {
+  using namespace std::string_literals;
+  const std::vector<std::string> few = {"\"Moskva URS\"", "\"Moscow\"", "\"?\"",
+                                        "\"Berlin GER\"", "\"\""};
+  // Prefixes of one another, NUL bytes inside, high bytes, a lone quote and
+  // an empty value: every way two values can differ by bytes.
+  const std::vector<std::string> tricky = {
+      "\"a"s,       "\"a\""s,         "\"a\"\""s,  "\"a\0\""s,  "\"a\0b\""s,
+      "\"a\0\0\""s, "\"\xE9t\xE9\""s, "\"\xFF\""s, "\"\x7F\""s, "\""s,
+      ""s,          "\"A\""s,         "\"a \""s};
+  struct Row {
+    const char* name;
+    std::size_t games;
+    std::function<std::string(std::size_t, std::mt19937&)> site;
+    std::function<std::string(std::size_t, std::mt19937&)> event;
+  };
+  const Row rows[] = {
+      {"few values, many ties", 5000,
+       [&](std::size_t, std::mt19937& r) { return Pick(few, r); },
+       [&](std::size_t, std::mt19937& r) { return Pick(few, r); }},
+      {"all distinct", 3000,
+       [](std::size_t i, std::mt19937&) {
+         return "\"" + std::to_string((i * 7919) % 3001) + "\"";
+       },
+       [](std::size_t, std::mt19937&) { return std::string("\"E\""); }},
+      {"tricky bytes", 4000,
+       [&](std::size_t, std::mt19937& r) { return Pick(tricky, r); },
+       [&](std::size_t, std::mt19937& r) { return Pick(tricky, r); }},
+      {"all equal", 2000,
+       [](std::size_t, std::mt19937&) { return std::string("\"S\""); },
+       [](std::size_t, std::mt19937&) { return std::string("\"E\""); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::mt19937 random(11);
+    GameTable games;
+    for (std::size_t i = 0; i < row.games; ++i) {
+      GameRecord& game = games.AddGame("");
+      game.site = row.site(i, random);
+      game.event = row.event(i, random);
+    }
+    // Start from a shuffled table, so that runs of ties are not in load
+    // order on entry.
+    std::shuffle(games.References().begin(), games.References().end(), random);
+    const std::size_t count = games.gameCount();
+    for (const auto& [first, last] :
+         {std::pair<std::size_t, std::size_t>{1, count}, {3, count - 5}}) {
+      SCOPED_TRACE("positions " + std::to_string(first) + " to " +
+                   std::to_string(last));
+      for (const SortOrder order : {SortOrder::SiteEvent, SortOrder::Load}) {
+        const std::vector<GameRecord*> expected =
+            ComparisonOrder(games, first, last, order);
+        SortGames(first, last, games, order);
+        ASSERT_EQ(expected, games.References());
+      }
+      std::shuffle(games.References().begin(), games.References().end(),
+                   random);
+    }
+  }
+}
+
+// Load numbers that are not exactly consecutive and distinct are sorted by
+// comparison, as GameLess orders them.
+TEST(SortGames, LoadOrderWithGapsOrRepeats) {
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> numbers;
+  } cases[] = {
+      {"a gap", {5, 1, 9, 2, 4}},
+      {"a repeat", {3, 1, 3, 2, 4}},
+      {"repeat filling the span", {3, 1, 1, 4}},
+      {"negative and huge",
+       {std::numeric_limits<std::int64_t>::max(), -4,
+        std::numeric_limits<std::int64_t>::min(), 0}},
+      {"consecutive from 10", {12, 10, 13, 11}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    GameTable games = TableOf(std::vector<std::string>(row.numbers.size()));
+    for (std::size_t i = 0; i < row.numbers.size(); ++i) {
+      games.References()[i]->loadNumber = row.numbers[i];
+    }
+    SortGames(1, games.gameCount(), games, SortOrder::Load);
+    std::vector<std::int64_t> expected = row.numbers;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, LoadOrder(games));
   }
 }
 

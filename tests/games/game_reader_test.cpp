@@ -183,9 +183,9 @@ TEST(ReadNonBlankLine, LastLineNonBlankSetsEndOfInput) {
 
 TEST(CheckTagLine, JudgesAndRepairsTagLines) {
   const struct {
-    const char* line;
+    std::string line;
     bool good;
-    const char* repaired;
+    std::string repaired;
     const char* output;
   } cases[] = {
       {R"([Event "A"])", true, R"([Event "A"])", ""},
@@ -216,6 +216,13 @@ TEST(CheckTagLine, JudgesAndRepairsTagLines) {
        " [Event \"A {B} \"C\"\"]\n"
        "\n embedded quote changed to single quote at Line:7\n"
        " [Event \"A {B} 'C'\"]\n"},
+      // The quote repair takes away the quote of a quote and blank pair.
+      {R"([Event "a" b"])", true, R"([Event "a' b"])",
+       "\n embedded quote changed to single quote at Line:7\n"
+       " [Event \"a' b\"]\n"},
+      {R"([Event "A"] "])", false, R"([Event "A"] "])", ""},
+      {std::string("[Event \"a\0b\"]", 13), true,
+       std::string("[Event \"a\0b\"]", 13), ""},
       // Repaired and still bad: the messages stand.
       {R"([Event " [a]"])", false, R"([Event " {a}"])",
        "\n embedded bracket changed to { at Line:7\n"

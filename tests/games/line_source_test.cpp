@@ -149,6 +149,35 @@ TEST(LineSourceOpen, LinesStayValidWhileTheSourceLives) {
   }
 }
 
+// A source far larger than the pages kept behind the reader: the pages of
+// the first lines have been given back when the last is read, and the views
+// still show the file's text.
+TEST(LineSourceOpen, ViewsSurviveThePagesGivenBack) {
+  testing::ScopedTempDir dir;
+  constexpr std::size_t kLines = 16;
+  constexpr std::size_t kLineLength = std::size_t{2} << 20;
+  std::string text;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    text.append(kLineLength, static_cast<char>('a' + i));
+    text += i % 2 == 0 ? "\n" : "\r\n";
+  }
+  testing::WriteFile("Huge.pgn", text);
+  text = std::string();
+  int errorCode = 0;
+  auto source = LineSource::Open("Huge.pgn", errorCode);
+  ASSERT_TRUE(source.has_value());
+  std::vector<std::string_view> views;
+  std::string_view line;
+  while (source->ReadLine(line)) {
+    views.push_back(line);
+  }
+  ASSERT_EQ(kLines, views.size());
+  for (std::size_t i = 0; i < kLines; ++i) {
+    ASSERT_EQ(std::string(kLineLength, static_cast<char>('a' + i)), views[i])
+        << "line " << i + 1;
+  }
+}
+
 TEST(LineSourceMove, KeepsThePositionAndTheText) {
   testing::ScopedTempDir dir;
   testing::WriteFile("Moved.txt", "one\r\ntwo\r\nthree");

@@ -282,6 +282,39 @@ TEST(SqueezeStr, KeepsALongLineWhole) {
   EXPECT_EQ(expected, line);
 }
 
+// Squeezing tests eight characters at a time: a tab, a single blank or a
+// pair of blanks at every offset of a longer text, across the eight-byte
+// boundaries.
+TEST(SqueezeStr, FindsBlanksAndTabsAtEveryOffset) {
+  constexpr std::size_t kLength = 27;
+  // Neighbours of the blank and the tab in their low or high bits.
+  const std::string pattern("x\xa0\x89\0!\xe9\x08\x1f\x21", 9);
+  std::string letters;
+  while (letters.size() < kLength) {
+    letters += pattern;
+  }
+  letters.resize(kLength);
+  for (std::size_t k = 0; k < kLength; ++k) {
+    const std::string left = letters.substr(0, k);
+    SCOPED_TRACE("offset " + std::to_string(k));
+    const struct {
+      std::string inserted;
+      std::size_t taken;
+    } kinds[] = {{"\t", 1}, {" ", 1}, {"  ", 2}, {"\t ", 2}, {" \t", 2}};
+    for (const auto& kind : kinds) {
+      if (k + kind.taken > kLength) {
+        continue;
+      }
+      const std::string right = letters.substr(k + kind.taken);
+      std::string line = left + kind.inserted + right;
+      std::string expected =
+          left.empty() || right.empty() ? left + right : left + " " + right;
+      SqueezeStr(line);
+      EXPECT_EQ(expected, line) << ::testing::PrintToString(kind.inserted);
+    }
+  }
+}
+
 TEST(UpperStrAndLowerStr, ChangeOnlyAsciiLetters) {
   const std::string text = "aZ09 m-N\t\xe9\xc9\xff{@[`";
   ShortText upper(text);
