@@ -19,6 +19,11 @@ void Console::Write(std::string_view text) {
 void Console::WriteLine(std::string_view text) {
   out_ << text;
   out_.put('\n');
+  // A terminal sees every line as it is written, so that the progress of a
+  // long step shows while it runs.
+  if (outputIsTerminal_) {
+    out_.flush();
+  }
 }
 
 void Console::Bell() {

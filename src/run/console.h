@@ -38,7 +38,7 @@ class Console {
 
   // Writes `text` where the cursor stands, without a line end.
   void Write(std::string_view text);
-  // Writes `text` and a line end.
+  // Writes `text` and a line end; on a terminal the line goes out at once.
   void WriteLine(std::string_view text = {});
   // Writes an empty line.
   void BlankLine() { WriteLine(); }

@@ -107,7 +107,9 @@ CommandLineResult ReadCommandLine(const CommandLine& commandLine) {
   result.homeDirectory = DirPart(commandLine.programPath);
   const std::string& argument = commandLine.arguments.front();
   std::string name;
-  if (!argument.empty() && argument.front() == '/') {
+  // An empty argument names no file; made absolute it would name the
+  // current directory.
+  if (argument.empty() || argument.front() == '/') {
     name = argument;
   } else {
     // A launcher passes a full path; a typed relative name means the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "test_support.h"
 
 namespace tagmend {
@@ -17,6 +19,35 @@ TEST(Console, ConventionsOfLinesPromptsAndBell) {
   h.console.Write(" > ");
   Beep(h.console);
   EXPECT_EQ("\n Loading games...\n > \a", h.Output());
+}
+
+// A string buffer that counts how often it is flushed.
+class CountingBuffer : public std::stringbuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return std::stringbuf::sync();
+  }
+};
+
+TEST(Console, OnATerminalEveryLineGoesOutAsItIsWritten) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    std::istringstream in;
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    Console console(in, out, err, terminal);
+    console.Write(" no line end yet");
+    EXPECT_EQ(0, buffer.flushes);
+    console.WriteLine();
+    console.WriteLine(" Loading games...");
+    EXPECT_EQ(terminal ? 2 : 0, buffer.flushes);
+    EXPECT_EQ(" no line end yet\n Loading games...\n", buffer.str());
+  }
 }
 
 TEST(Console, ReplyIsCutToCapacityAndLosesItsCarriageReturn) {

@@ -74,6 +74,7 @@ TEST(ReadCommandLine, OneArgumentSetsHomeAndAbsoluteName) {
       {"Games.PGN", "/home/U", "/home/U/Games.PGN"},
       {"sub/Games.pgn", "/home/U/", "/home/U/sub/Games.pgn"},
       {"/data/Games.PGN", "/home/U", "/data/Games.PGN"},
+      {"", "/home/U", ""},
   };
   for (const auto& [argument, current, expected] : cases) {
     SCOPED_TRACE(argument);
