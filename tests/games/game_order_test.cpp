@@ -20,6 +20,7 @@ namespace {
 
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::FatalMessageOf;
 
 GameRecord Record(std::string site, std::string event,
                   std::int64_t loadNumber) {
@@ -272,6 +273,106 @@ TEST(SortGames, LoadOrderWithGapsOrRepeats) {
     std::vector<std::int64_t> expected = row.numbers;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, LoadOrder(games));
+  }
+}
+
+// The middle-element quicksort, step by step, with GameLess as its only
+// comparison: the order the fast sorts must give exactly. Positions are
+// 1-based, into `table`.
+void PlainQuicksort(long first, long last, std::vector<GameRecord*>& table,
+                    SortOrder order) {
+  if (last <= first) {
+    return;
+  }
+  const auto at = [&table](long position) -> GameRecord*& {
+    return table[static_cast<std::size_t>(position - 1)];
+  };
+  GameRecord* const pivot = at((first + last) / 2);
+  long i = first;
+  long j = last;
+  do {
+    while (GameLess(at(i), pivot, order)) {
+      ++i;
+    }
+    while (GameLess(pivot, at(j), order)) {
+      --j;
+    }
+    if (i <= j) {
+      std::swap(at(i), at(j));
+      ++i;
+      --j;
+    }
+  } while (j > i);
+  if (first < j) {
+    PlainQuicksort(first, j, table, order);
+  }
+  if (i < last) {
+    PlainQuicksort(i, last, table, order);
+  }
+}
+
+TEST(SortGames, MatchesThePlainQuicksortOnRandomTables) {
+  using namespace std::string_literals;
+  // Few values, so that ties are frequent; empty values, prefixes, a blank
+  // and "!" below the closing quote, NUL and high bytes.
+  const std::vector<std::string> pool = {""s,
+                                         "\"\""s,
+                                         "\"Moscow\""s,
+                                         "\"Moscow Open\""s,
+                                         "\"Moscow!\""s,
+                                         "\"moscow\""s,
+                                         "\"Zurich\""s,
+                                         "\"amsterdam\""s,
+                                         "\"?\""s,
+                                         "\"a\0\""s,
+                                         "\"\xE9\""s,
+                                         "\"Moscow"s};
+  std::mt19937 random(31);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t count = 1 + random() % 60;
+    const std::size_t siteKinds = 1 + random() % pool.size();
+    const std::size_t eventKinds = 1 + random() % pool.size();
+    GameTable games;
+    for (std::size_t i = 0; i < count; ++i) {
+      GameRecord& game = games.AddGame("");
+      game.site = pool[random() % siteKinds];
+      game.event = pool[random() % eventKinds];
+    }
+    std::shuffle(games.References().begin(), games.References().end(), random);
+    std::size_t first = 1;
+    std::size_t last = count;
+    if (random() % 3 == 0) {
+      first = 1 + random() % count;
+      last = first + random() % (count - first + 1);
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", positions " +
+                 std::to_string(first) + " to " + std::to_string(last));
+    for (const SortOrder order : {SortOrder::SiteEvent, SortOrder::Load}) {
+      std::vector<GameRecord*> expected = games.References();
+      PlainQuicksort(static_cast<long>(first), static_cast<long>(last),
+                     expected, order);
+      SortGames(first, last, games, order);
+      ASSERT_EQ(expected, games.References());
+    }
+    // A null reference anywhere inside a range of two or more is "Nil
+    // sort", as the plain quicksort meets it; one outside is left alone.
+    if (count >= 2) {
+      const std::size_t hole = random() % count;
+      std::vector<GameRecord*> withHole = games.References();
+      withHole[hole] = nullptr;
+      std::vector<GameRecord*> expected = withHole;
+      const std::string expectedMessage = FatalMessageOf([&] {
+        PlainQuicksort(static_cast<long>(first), static_cast<long>(last),
+                       expected, SortOrder::SiteEvent);
+      });
+      games.References() = withHole;
+      EXPECT_EQ(expectedMessage, FatalMessageOf([&] {
+                  SortGames(first, last, games, SortOrder::SiteEvent);
+                }));
+      if (expectedMessage.empty()) {
+        EXPECT_EQ(expected, games.References());
+      }
+    }
   }
 }
 

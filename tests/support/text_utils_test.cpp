@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -504,6 +506,238 @@ TEST(StrToLong, SpelledNumbers) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     EXPECT_EQ(expected, StrToLong(text));
+  }
+}
+
+// Straightforward definitions, one character at a time, against which the
+// operations are compared on random texts.
+namespace plain {
+
+bool IsBlankOrTab(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
+// A left-to-right pass with a flag that starts set, so that leading blanks
+// go; a tab counts as a blank; one trailing blank may remain and is removed.
+std::string Squeeze(const std::string& text) {
+  std::string result;
+  bool previousBlank = true;
+  for (const char ch : text) {
+    if (IsBlankOrTab(ch)) {
+      if (!previousBlank) {
+        result += ' ';
+        previousBlank = true;
+      }
+    } else {
+      result += ch;
+      previousBlank = false;
+    }
+  }
+  if (!result.empty() && result.back() == ' ') {
+    result.pop_back();
+  }
+  return result;
+}
+
+std::string Collapse(const std::string& text) {
+  std::string result;
+  for (const char ch : text) {
+    if (ch == ' ' && !result.empty() && result.back() == ' ') {
+      continue;
+    }
+    result += ch;
+  }
+  return result;
+}
+
+// Words between the single blanks of the squeezed text, found with
+// CharPosFrom as the blanks are walked from the left.
+std::string Word(const std::string& text, int n) {
+  if (text.empty() || n < 1) {
+    return {};
+  }
+  const std::string squeezed = Squeeze(text);
+  if (squeezed.empty()) {
+    return {};
+  }
+  int begin = 1;
+  for (int k = 1; k < n; ++k) {
+    const int blank = CharPosFrom(' ', begin, squeezed);
+    if (blank < 0) {
+      return {};
+    }
+    begin = blank + 1;
+  }
+  const int end = CharPosFrom(' ', begin, squeezed);
+  const int stop = end < 0 ? static_cast<int>(squeezed.size()) + 1 : end;
+  return squeezed.substr(static_cast<std::size_t>(begin - 1),
+                         static_cast<std::size_t>(stop - begin));
+}
+
+int CharPos(char ch, int start, const std::string& text) {
+  if (start < 1 || text.empty() || start > static_cast<int>(text.size())) {
+    return -1;
+  }
+  for (int i = start; i <= static_cast<int>(text.size()); ++i) {
+    if (text[static_cast<std::size_t>(i - 1)] == ch) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int StrPos(std::string pattern, int start, const std::string& text) {
+  pattern = pattern.substr(0, 31);
+  if (pattern.empty() || text.empty() || start < 1 ||
+      start >= static_cast<int>(text.size())) {
+    return -1;
+  }
+  for (int i = start; i + static_cast<int>(pattern.size()) - 1 <=
+                      static_cast<int>(text.size());
+       ++i) {
+    if (text.compare(static_cast<std::size_t>(i - 1), pattern.size(),
+                     pattern) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Gives the result and sets `text`, with `capacity` the text's capacity.
+bool Replace(const std::string& newText, const std::string& oldText,
+             std::string& text, std::size_t capacity) {
+  const std::size_t found =
+      oldText.empty() ? std::string::npos : text.find(oldText);
+  if (found == std::string::npos) {
+    return false;
+  }
+  if (newText.size() == 1 && oldText.size() == 1) {
+    text[found] = newText[0];
+    return true;
+  }
+  if (text.size() == capacity && newText.size() >= oldText.size() &&
+      newText.compare(0, oldText.size(), oldText) == 0) {
+    text = "***programmer error***";
+    return false;
+  }
+  text = text.substr(0, found) + newText + text.substr(found + oldText.size());
+  text.resize(std::min(text.size(), capacity));
+  return true;
+}
+
+}  // namespace plain
+
+// Random texts over characters that matter to blank handling and to the
+// eight-at-a-time search: blanks, tabs, and bytes that share the blank's or
+// the tab's low seven bits or differ from them by one bit.
+std::string RandomText(std::mt19937& random, std::size_t maxLength) {
+  static const std::string kAlphabet("  \t\t  ab\xa0\x89\0!\x08\x1f\x21\xe9",
+                                     16);
+  std::size_t length = random() % (maxLength + 1);
+  // Many short texts and a few long ones.
+  if (random() % 4 != 0) {
+    length %= 20;
+  }
+  std::string text;
+  // Runs make the long blank stretches that span eight-byte words.
+  while (text.size() < length) {
+    const char ch = kAlphabet[random() % kAlphabet.size()];
+    text.append(1 + random() % (random() % 3 == 0 ? 12 : 2), ch);
+  }
+  text.resize(length);
+  return text;
+}
+
+TEST(SqueezeStr, MatchesThePlainDefinitionOnRandomTexts) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = RandomText(random, 600);
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::string expected = plain::Squeeze(text);
+
+    std::string line = text;
+    SqueezeStr(line);
+    ASSERT_EQ(expected, line);
+    ASSERT_EQ(text == expected, IsSqueezed(text));
+
+    for (const std::size_t capacity : {31, 127, 255}) {
+      const ShortText stored(text, capacity);
+      const std::string storedExpected = plain::Squeeze(stored.str());
+      ShortText squeezed = stored;
+      SqueezeStr(squeezed);
+      ASSERT_EQ(storedExpected, squeezed.str());
+
+      ShortText reply = stored;
+      NormalizeReply(reply);
+      std::string upper = storedExpected;
+      UpperStr(upper);
+      ASSERT_EQ(upper, reply.str());
+
+      ShortText collapsed = stored;
+      CollapseBlanks(collapsed);
+      ASSERT_EQ(plain::Collapse(stored.str()), collapsed.str());
+    }
+    for (int n = -1; n <= 6; ++n) {
+      ASSERT_EQ(plain::Word(text, n), WordOfStr(text, n).str()) << n;
+    }
+  }
+}
+
+TEST(TextSearches, MatchThePlainDefinitionsOnRandomTexts) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string text = RandomText(random, 60);
+    std::string pattern = RandomText(random, 40);
+    if (random() % 2 == 0 && !text.empty()) {
+      // A pattern taken from the text, so that it is often found.
+      const std::size_t from = random() % text.size();
+      pattern = text.substr(from, random() % 40);
+    }
+    SCOPED_TRACE(::testing::PrintToString(text) + " " +
+                 ::testing::PrintToString(pattern));
+    const char ch = pattern.empty() ? ' ' : pattern[0];
+    for (int start = -1; start <= static_cast<int>(text.size()) + 1; ++start) {
+      ASSERT_EQ(plain::CharPos(ch, start, text), CharPosFrom(ch, start, text))
+          << start;
+      ASSERT_EQ(plain::StrPos(pattern, start, text),
+                StrPosFrom(pattern, start, text))
+          << start;
+    }
+  }
+}
+
+TEST(ReplaceFirst, MatchesThePlainDefinitionOnRandomTexts) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t capacity =
+        std::vector<std::size_t>{31, 127, 255}[round % 3];
+    // Full texts often, so that the guard is met.
+    std::string start = RandomText(random, capacity);
+    if (random() % 3 == 0) {
+      while (start.size() < capacity) {
+        start += RandomText(random, capacity);
+      }
+      start.resize(capacity);
+    }
+    std::string oldText = RandomText(random, 4);
+    if (random() % 2 == 0 && !start.empty()) {
+      oldText = start.substr(random() % start.size(), random() % 4);
+    }
+    std::string newText = RandomText(random, 6);
+    if (random() % 3 == 0) {
+      newText = oldText + newText;
+    }
+    SCOPED_TRACE(::testing::PrintToString(newText) + " for " +
+                 ::testing::PrintToString(oldText) + " in " +
+                 ::testing::PrintToString(start) + " capacity " +
+                 std::to_string(capacity));
+    std::string expected = start;
+    const bool expectedResult =
+        plain::Replace(newText, oldText, expected, capacity);
+    ShortText text(start, capacity);
+    ASSERT_EQ(expectedResult, ReplaceFirst(newText, oldText, text));
+    ASSERT_EQ(expected, text.str());
+    ASSERT_EQ(capacity, text.capacity());
   }
 }
 
