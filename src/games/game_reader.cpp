@@ -156,9 +156,10 @@ LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
 // Called on a line that holds the result: the game ends with it when the
 // file ends, or when a blank line or the next game's "[Event " line follows.
 // Otherwise the result stood inside the movetext: nothing is stored, and the
-// line read next (still in `currentLine`) goes on as movetext, the file's
-// last line included, so a later line with the result can still end the
-// game.
+// line read next (still in `currentLine`) goes on as movetext, so a later
+// line with the result can still end the game. The file's last line goes on
+// only when it holds the result itself; any other last line is left out and
+// the game ends here.
 bool GameReading::FinishGame() {
   AppendLine();
   if (state_.endOfInput) {
@@ -167,6 +168,13 @@ bool GameReading::FinishGame() {
   }
   ReadLine(source_, state_);
   const std::string& line = state_.currentLine;
+  if (state_.endOfInput) {
+    if (!line.empty() && !line.starts_with(kEventPrefix) && LineHoldsResult()) {
+      return false;
+    }
+    StoreGame();
+    return true;
+  }
   if (!line.empty() && !line.starts_with(kEventPrefix)) {
     return false;
   }
