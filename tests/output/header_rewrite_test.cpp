@@ -170,6 +170,23 @@ TEST(CheckValueQuotes, FaultCarriesErrorInTable) {
       harness.Output());
 }
 
+// A value of one double quote is its opening quote alone: written, it would
+// leave a tag line without its closing quote, so it faults like any value
+// that lost a quote.
+TEST(CheckValueQuotes, LoneQuoteHasLostItsClosingQuote) {
+  ConsoleHarness harness;
+  try {
+    CheckValueQuotes(harness.console, "\"");
+    FAIL() << "returned";
+  } catch (const FatalFault& fault) {
+    EXPECT_EQ("error in table", fault.message);
+  }
+  EXPECT_EQ(
+      "\a\a\n\"\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
+      "   CHECK SITE TABLE (execution terminating)\n",
+      harness.Output());
+}
+
 TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
   auto without = [](const std::string& text, const std::string& cut,
                     const std::string& by) {
