@@ -291,6 +291,31 @@ void ItemEntry(Console& console, std::string_view home, IniRec& record,
   }
 }
 
+namespace {
+
+bool DestinationIsNotTable(Console& console, std::string_view table,
+                           std::string_view destination) {
+  if (CompareNoCase(table, destination) == 0) {
+    ReportCheckFailure(console,
+                       " Source and destination files cannot be the same");
+    return false;
+  }
+  return true;
+}
+
+bool SourceOverwriteAccepted(Console& console, std::string_view source,
+                             std::string_view destination) {
+  if (CompareNoCase(source, destination) != 0) {
+    return true;
+  }
+  Beep(console);
+  console.BlankLine();
+  console.Write(" Output file same as input file. Continue? y/n > ");
+  return AskYesNo(console);
+}
+
+}  // namespace
+
 bool GoChecks(Console& console, IniRec& record) {
   if (record.Action == 1) {
     ReportCheckFailure(
@@ -302,6 +327,15 @@ bool GoChecks(Console& console, IniRec& record) {
   const std::string_view source = record.SourceFile.view();
   const std::string_view table = record.ChangeTableFile.view();
   const std::string_view destination = record.DestinationFile.view();
+  if (record.Action != 0) {
+    // An action only a damaged settings file can hold starts unchecked;
+    // only a destination that would write over the change table or the
+    // source is stopped or asked about, since that would lose a file.
+    return (table.empty() ||
+            DestinationIsNotTable(console, table, destination)) &&
+           (source.empty() ||
+            SourceOverwriteAccepted(console, source, destination));
+  }
   if (source.empty() || destination.empty() || table.empty()) {
     ReportCheckFailure(console, " File name required");
     return false;
@@ -318,20 +352,8 @@ bool GoChecks(Console& console, IniRec& record) {
     ReportCheckFailure(console, " Invalid path: " + std::string(destination));
     return false;
   }
-  if (CompareNoCase(table, destination) == 0) {
-    ReportCheckFailure(console,
-                       " Source and destination files cannot be the same");
-    return false;
-  }
-  if (CompareNoCase(source, destination) == 0) {
-    Beep(console);
-    console.BlankLine();
-    console.Write(" Output file same as input file. Continue? y/n > ");
-    if (!AskYesNo(console)) {
-      return false;
-    }
-  }
-  return true;
+  return DestinationIsNotTable(console, table, destination) &&
+         SourceOverwriteAccepted(console, source, destination);
 }
 
 bool IsAllDigits(std::string_view text) {

@@ -368,14 +368,34 @@ TEST(GoChecks, StopsAtTheFirstFailure) {
       {"textual comparison",
        [](IniRec& r) { r.DestinationFile.Set("./Trial.txt"); }, "", "", true},
       {"all good", [](IniRec&) {}, "", "", true},
-      {"damaged action gets the checks",
+      {"damaged action starts unchecked",
        [](IniRec& r) {
          r.Action = 5;
          r.SourceFile.Set("missing.pgn");
+         r.ChangeTableFile.Set("");
+         r.DestinationFile.Set("nodir/out.txt");
        },
-       "", "\a\n Could not find file: missing.pgn\n", false},
-      {"damaged action passes them", [](IniRec& r) { r.Action = 5; }, "", "",
-       true},
+       "", "", true},
+      {"damaged action keeps the change table",
+       [](IniRec& r) {
+         r.Action = 5;
+         r.DestinationFile.Set("SITETAB.TXT");
+       },
+       "", "\a\n Source and destination files cannot be the same\n", false},
+      {"damaged action asks before writing over the source",
+       [](IniRec& r) {
+         r.Action = 255;
+         r.DestinationFile.Set("Trial.txt");
+       },
+       "n\n", "\a\n Output file same as input file. Continue? y/n > ", false},
+      {"damaged action with no names",
+       [](IniRec& r) {
+         r.Action = 2;
+         r.SourceFile.Set("");
+         r.ChangeTableFile.Set("");
+         r.DestinationFile.Set("");
+       },
+       "", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
