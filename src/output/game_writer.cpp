@@ -198,7 +198,7 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
                                   std::uint8_t outputOption) {
   OpenedDestination opened;
   opened.outputWord = "written";
-  const ShortText full = MakePath(home, name);
+  const std::string full = MakePath(home, name);
   char choice = 'O';
   if (FileExists(full)) {
     if (outputOption == 0) {
@@ -214,8 +214,8 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
   }
   std::unique_ptr<Destination, DestinationDeleter> file(new Destination);
   file->displayName = std::string(name);
-  const int code = choice == 'A' ? OpenForAppend(*file, full.str())
-                                 : OpenForCreate(*file, full.str());
+  const int code =
+      choice == 'A' ? OpenForAppend(*file, full) : OpenForCreate(*file, full);
   if (code != 0) {
     file.reset();
     Beep(console);

@@ -20,7 +20,7 @@ namespace {
 
 // The run-wide state, alive from start-up to the release step.
 struct RunState {
-  ShortText homeDirectory{kFileNameCapacity};
+  std::string homeDirectory;
   IniRec settings = ZeroSettings();
   GameTable games;
   ChangeTable changeTable;

@@ -158,10 +158,10 @@ bool DecodeSettings(std::string_view stored, IniRec& image) {
 }
 
 bool LoadSettings(Console& console, std::string_view home, IniRec& record) {
-  const ShortText path = AssignInHome(home, kSettingsFileName);
+  const std::string path = AssignInHome(home, kSettingsFileName);
   // O_NONBLOCK: a pipe of that name must not stall the start; it is no
   // regular file and is turned away below.
-  const int fd = ::open(path.str().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }
@@ -212,8 +212,7 @@ void SaveSettings(Console& console, std::string_view home,
     return;
   }
   stored->append("\r\n");
-  if (!ReplaceFileContent(AssignInHome(home, kSettingsFileName).str(),
-                          *stored)) {
+  if (!ReplaceFileContent(AssignInHome(home, kSettingsFileName), *stored)) {
     Beep(console);
     console.WriteLine(" Problem attempting to write .INI file");
   }

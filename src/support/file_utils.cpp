@@ -124,26 +124,25 @@ CommandLineResult ReadCommandLine(const CommandLine& commandLine) {
   return result;
 }
 
-ShortText MakePath(std::string_view directory, std::string_view name) {
+std::string MakePath(std::string_view directory, std::string_view name) {
   name = Cut(name, kFileNameCapacity);
   if (HasSeparator(name)) {
-    return ShortText(name, kFileNameCapacity);
+    return std::string(name);
   }
-  std::string path(Cut(directory, kFileNameCapacity));
+  std::string path(directory);
   path += name;
-  return ShortText(path, kFileNameCapacity);
+  return path;
 }
 
-ShortText DirPart(std::string_view path) {
+std::string DirPart(std::string_view path) {
   const std::size_t last = path.rfind('/');
   if (last == std::string_view::npos) {
-    return ShortText(kFileNameCapacity);
+    return {};
   }
-  return ShortText(path.substr(0, last + 1), kFileNameCapacity);
+  return std::string(path.substr(0, last + 1));
 }
 
 bool FileExists(std::string_view name) {
-  name = Cut(name, kFileNameCapacity);
   if (name.empty() || name.front() == ' ' || name.front() == '*') {
     return false;
   }
@@ -157,7 +156,6 @@ bool FileExists(std::string_view name) {
 
 PathCheck PathValid(std::string_view name) {
   PathCheck check;
-  name = Cut(name, kFileNameCapacity);
   if (name.empty() || name.front() == ' ' || name.front() == '*') {
     return check;
   }
@@ -187,7 +185,7 @@ LineSource OpenInputOrStop(Console& console, std::string_view home,
   name = Cut(name, kFileNameCapacity);
   int code = 0;
   std::optional<LineSource> source =
-      LineSource::Open(MakePath(home, name).str(), code);
+      LineSource::Open(MakePath(home, name), code);
   if (source) {
     return std::move(*source);
   }
@@ -209,7 +207,7 @@ ShortText TryDefaultExtensions(std::string_view home,
   constexpr std::size_t kCandidateCapacity = 63;
   name = Cut(name, kFileNameCapacity);
   extensions = Cut(extensions, 31);
-  const ShortText fallback(MakePath(home, name).view(), kResultCapacity);
+  const ShortText fallback(MakePath(home, name), kResultCapacity);
   if (extensions.size() % 3 != 0) {
     FatalError("Logic IOUnit 397");
   }
@@ -220,15 +218,15 @@ ShortText TryDefaultExtensions(std::string_view home,
     std::string candidate(name);
     candidate += '.';
     candidate += extensions.substr(group, 3);
-    const ShortText path = MakePath(home, Cut(candidate, kCandidateCapacity));
-    if (OpensForReading(path.str())) {
-      return ShortText(path.view(), kResultCapacity);
+    const std::string path = MakePath(home, Cut(candidate, kCandidateCapacity));
+    if (OpensForReading(path)) {
+      return ShortText(path, kResultCapacity);
     }
   }
   return fallback;
 }
 
-ShortText AssignInHome(std::string_view home, std::string_view name) {
+std::string AssignInHome(std::string_view home, std::string_view name) {
   return MakePath(home, name);
 }
 

@@ -5,8 +5,10 @@
 // home directory in front. The home directory is empty (bare names are in the
 // current directory) unless the program was given a file name on the command
 // line; then it is the directory of the program's own file, ending in '/'.
-// Nothing is lower-cased. File names keep at most kFileNameCapacity (127)
-// characters wherever they enter these operations.
+// Nothing is lower-cased. A file name keeps at most kFileNameCapacity (127)
+// characters where it enters these operations; the home directory and a path
+// built from it are never cut, so that such a path always names the file
+// meant, however deep the program's directory lies.
 
 #include <cstddef>
 #include <optional>
@@ -31,7 +33,7 @@ struct CommandLine {
 };
 
 struct CommandLineResult {
-  ShortText homeDirectory{kFileNameCapacity};
+  std::string homeDirectory;
   std::optional<ShortText> fileName;  // present with one argument
 };
 
@@ -41,10 +43,10 @@ struct CommandLineResult {
 CommandLineResult ReadCommandLine(const CommandLine& commandLine);
 
 // `name` resolved against `directory`: a bare name gets it in front.
-ShortText MakePath(std::string_view directory, std::string_view name);
+std::string MakePath(std::string_view directory, std::string_view name);
 
 // The characters of `path` up to and including its last '/'.
-ShortText DirPart(std::string_view path);
+std::string DirPart(std::string_view path);
 
 // Whether a regular file (a link followed) of that name exists; '*' and '?'
 // in the last component match any run and any one character. False for an
@@ -73,7 +75,7 @@ ShortText TryDefaultExtensions(std::string_view home,
                                std::string_view name);
 
 // `name` bound to the home directory: the path at which the caller opens it.
-ShortText AssignInHome(std::string_view home, std::string_view name);
+std::string AssignInHome(std::string_view home, std::string_view name);
 
 // Creates a new file beside `path` (in the same directory, its name `path`
 // with a suffix) for content that is renamed over `path` once complete. The

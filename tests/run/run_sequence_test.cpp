@@ -88,35 +88,43 @@ TEST(RunTagmend, ArgumentSetsSourceAndHomeDirectory) {
 // front, the summary line names it as it stands, and the current directory
 // gets no destination.
 TEST(RunTagmend, ArgumentRunWritesTheDestinationInTheHome) {
-  ScopedTempDir dir;
-  const fs::path bin = dir.path() / "bin";
-  fs::create_directory(bin);
-  const std::string game =
-      "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]"
-      "\r\n[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n"
-      "1. e4 1-0\r\n";
-  WriteFile(dir.path() / "games.pgn", game + "\r\n" + game);
-  WriteFile(dir.path() / "SiteTab.txt", "");
-  WriteFile(bin / "SiteTab.txt", "");
-  WriteFile(bin / "Trialout.txt", "old\r\n");
-  ConsoleHarness h("\n0\no\n\n");
-  CommandLine commandLine{
-      {"games.pgn"}, (bin / "tagmend").string(), dir.path()};
-  EXPECT_EQ(0, RunTagmend(commandLine, h.console));
-  const std::string tail =
-      "\n The file " + (bin / "Trialout.txt").string() +
-      " already exists\n\n Enter option...\n\n   a - append (default)\n"
-      "   o - overwrite\n   c - cancel\n > "
-      "\n 2 games written to Trialout.txt\n"
-      "\n Releasing memory\n\n Done. Press Enter... ";
-  const std::string output = h.Output();
-  ASSERT_GE(output.size(), tail.size());
-  EXPECT_EQ(tail, output.substr(output.size() - tail.size()));
-  EXPECT_EQ("\r\n" + game + "\r\n" + game + "\r\n",
-            ReadFile(bin / "Trialout.txt"));
-  EXPECT_FALSE(fs::exists(dir.path() / "Trialout.txt"));
-  EXPECT_TRUE(fs::exists(bin / "Tagmend.INI"));
-  EXPECT_FALSE(fs::exists(dir.path() / "Tagmend.INI"));
+  // The second home lies deeper than a file name's 127 characters: the
+  // settings file and the destination must still land in it.
+  for (const std::string& binName :
+       {std::string("bin"), std::string(150, 'd')}) {
+    SCOPED_TRACE(binName.size());
+    ScopedTempDir dir;
+    const fs::path bin = dir.path() / binName;
+    fs::create_directory(bin);
+    const std::string game =
+        "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]"
+        "\r\n[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1-0\"]\r\n\r\n"
+        "1. e4 1-0\r\n";
+    WriteFile(dir.path() / "games.pgn", game + "\r\n" + game);
+    WriteFile(dir.path() / "SiteTab.txt", "");
+    WriteFile(bin / "SiteTab.txt", "");
+    WriteFile(bin / "Trialout.txt", "old\r\n");
+    ConsoleHarness h("\n0\no\n\n");
+    CommandLine commandLine{
+        {"games.pgn"}, (bin / "tagmend").string(), dir.path()};
+    EXPECT_EQ(0, RunTagmend(commandLine, h.console));
+    const std::string tail =
+        "\n The file " + (bin / "Trialout.txt").string() +
+        " already exists\n\n Enter option...\n\n   a - append (default)\n"
+        "   o - overwrite\n   c - cancel\n > "
+        "\n 2 games written to Trialout.txt\n"
+        "\n Releasing memory\n\n Done. Press Enter... ";
+    const std::string output = h.Output();
+    ASSERT_GE(output.size(), tail.size());
+    EXPECT_EQ(tail, output.substr(output.size() - tail.size()));
+    EXPECT_EQ("\r\n" + game + "\r\n" + game + "\r\n",
+              ReadFile(bin / "Trialout.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Trialout.txt"));
+    EXPECT_TRUE(fs::exists(bin / "Tagmend.INI"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Tagmend.INI"));
+    EXPECT_EQ(3, std::distance(fs::directory_iterator(dir.path()),
+                               fs::directory_iterator()));
+  }
 }
 
 }  // namespace

@@ -29,22 +29,25 @@ std::size_t EntriesIn(const fs::path& directory) {
 
 TEST(MakePath, BareNamesGetTheDirectoryPathsStayAsTheyAre) {
   const std::string long130(130, 'n');
-  const std::tuple<const char*, std::string, std::string> cases[] = {
-      {"no home", "Trial.txt", "Trial.txt"},
-      {"home", "Trial.txt", "/opt/Tools/Trial.txt"},
-      {"relative path", "games/a.pgn", "games/a.pgn"},
-      {"absolute path", "/data/Games.PGN", "/data/Games.PGN"},
-      {"backslash is no separator", "a\\b.pgn", "/opt/Tools/a\\b.pgn"},
-      {"empty name", "", "/opt/Tools/"},
-      {"cut to 127", long130, "/opt/Tools/" + std::string(116, 'n')},
-  };
-  for (const auto& [label, name, expected] : cases) {
+  const std::string deepHome = "/" + std::string(200, 'd') + "/";
+  const std::tuple<const char*, std::string, std::string, std::string> cases[] =
+      {
+          {"no home", "", "Trial.txt", "Trial.txt"},
+          {"home", "/opt/Tools/", "Trial.txt", "/opt/Tools/Trial.txt"},
+          {"relative path", "/opt/Tools/", "games/a.pgn", "games/a.pgn"},
+          {"absolute path", "/opt/Tools/", "/data/Games.PGN",
+           "/data/Games.PGN"},
+          {"backslash is no separator", "/opt/Tools/", "a\\b.pgn",
+           "/opt/Tools/a\\b.pgn"},
+          {"empty name", "/opt/Tools/", "", "/opt/Tools/"},
+          {"the name is cut to 127", "/opt/Tools/", long130,
+           "/opt/Tools/" + std::string(127, 'n')},
+          {"a deep home is kept whole", deepHome, "Tagmend.INI",
+           deepHome + "Tagmend.INI"},
+      };
+  for (const auto& [label, home, name, expected] : cases) {
     SCOPED_TRACE(label);
-    const std::string home =
-        std::string_view(label) == "no home" ? "" : "/opt/Tools/";
-    const ShortText path = MakePath(home, name);
-    EXPECT_EQ(expected, path.str());
-    EXPECT_EQ(kFileNameCapacity, path.capacity());
+    EXPECT_EQ(expected, MakePath(home, name));
   }
 }
 
