@@ -18,7 +18,7 @@ namespace {
 
 // Byte-wise comparison as unsigned codes; a prefix is smaller than the
 // longer value. Negative, zero or positive.
-int CompareValues(const std::string& a, const std::string& b) {
+int CompareValues(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   if (common > 0) {
     const int result = std::memcmp(a.data(), b.data(), common);
@@ -106,11 +106,11 @@ void SortBySiteEvent(References games) {
   std::size_t eventCount = 0;
   const std::vector<std::uint32_t> siteRanks = RankValues(
       games,
-      [](const GameRecord& game) -> std::string_view { return game.site; },
+      [](const GameRecord& game) -> std::string_view { return game.site(); },
       siteCount);
   const std::vector<std::uint32_t> eventRanks = RankValues(
       games,
-      [](const GameRecord& game) -> std::string_view { return game.event; },
+      [](const GameRecord& game) -> std::string_view { return game.event(); },
       eventCount);
 
   std::vector<std::uint32_t> indices(games.size());
@@ -175,10 +175,10 @@ bool GameLess(const GameRecord* a, const GameRecord* b, SortOrder order) {
     FatalError("Nil sort");
   }
   if (order == SortOrder::SiteEvent) {
-    if (const int site = CompareValues(a->site, b->site); site != 0) {
+    if (const int site = CompareValues(a->site(), b->site()); site != 0) {
       return site < 0;
     }
-    if (const int event = CompareValues(a->event, b->event); event != 0) {
+    if (const int event = CompareValues(a->event(), b->event()); event != 0) {
       return event < 0;
     }
   }

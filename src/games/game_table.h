@@ -8,28 +8,109 @@
 // first sort, in load order again after the second. Sorting moves references
 // only; records never move in memory. There is no ceiling on the number of
 // games.
+//
+// A record holds no storage of its own. Game texts live in large blocks the
+// table owns; a record keeps a pointer and a length. Each value is a pointer
+// and a length too, into the game's text while it is the text that was
+// extracted, and into the table's value pool once a rule gives it another
+// text; copying a value (accepting, undoing) copies the reference. Nothing
+// the table hands out moves or is freed before ReleaseGames.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tagmend {
 
-struct GameRecord {
-  std::string text;  // every line of the game, each followed by CR LF
-  std::string site;  // accepted values, quotes included; empty until extracted
-  std::string event;
-  std::string round;
-  std::string workSite;  // working values the rules change
-  std::string workEvent;
-  std::string workRound;
+// Which of a game's six header values.
+enum class HeaderValue : std::uint8_t {
+  Site = 0,
+  Event = 1,
+  Round = 2,
+  WorkSite = 3,
+  WorkEvent = 4,
+  WorkRound = 5,
+};
+
+class GameRecord {
+ public:
+  // Every line of the game, each followed by CR LF.
+  std::string_view text() const { return {text_, textSize_}; }
+  // The text's storage, for editing it in place.
+  char* textStorage() { return text_; }
+  // Makes the `size` characters at `storage`, which must stay in place as
+  // long as the record, the game's text.
+  void SetText(char* storage, std::size_t size) {
+    text_ = storage;
+    textSize_ = size;
+  }
+
+  // The accepted values, quotes included; empty until extracted.
+  std::string_view site() const { return Value(HeaderValue::Site); }
+  std::string_view event() const { return Value(HeaderValue::Event); }
+  std::string_view round() const { return Value(HeaderValue::Round); }
+  // The working values the rules change.
+  std::string_view workSite() const { return Value(HeaderValue::WorkSite); }
+  std::string_view workEvent() const { return Value(HeaderValue::WorkEvent); }
+  std::string_view workRound() const { return Value(HeaderValue::WorkRound); }
+
+  std::string_view Value(HeaderValue which) const {
+    const auto index = static_cast<std::size_t>(which);
+    return {values_[index], valueSizes_[index]};
+  }
+  // Makes `value` the value `which`. REQUIRES: `value` has at most
+  // kValueCapacity characters and stays in place as long as the record (in
+  // the game's text, the table's value pool or a constant).
+  void SetValue(HeaderValue which, std::string_view value) {
+    const auto index = static_cast<std::size_t>(which);
+    values_[index] = value.data();
+    valueSizes_[index] = static_cast<std::uint8_t>(value.size());
+  }
+
+  static constexpr std::size_t kValueCapacity = 255;
+
   std::int64_t loadNumber = 0;  // 1-based position in load order
-  bool proposed = false;        // the entry under review proposed a change
-  bool changed = false;         // the header text is to be rewritten
-  bool marked = false;          // a Marked tag is to be added
+
+ private:
+  char* text_ = nullptr;
+  std::size_t textSize_ = 0;
+  std::array<const char*, 6> values_{};
+  std::array<std::uint8_t, 6> valueSizes_{};
+
+ public:
+  bool proposed = false;  // the entry under review proposed a change
+  bool changed = false;   // the header text is to be rewritten
+  bool marked = false;    // a Marked tag is to be added
+};
+
+// Storage handed out in pieces from large blocks, freed all at once. Blocks
+// double in size from `firstBlockSize` up to `blockSize`, so a small table
+// stays small; a piece larger than the current block size gets a block of
+// its own.
+class TextArena {
+ public:
+  TextArena(std::size_t firstBlockSize, std::size_t blockSize)
+      : firstBlockSize_(firstBlockSize),
+        blockSize_(blockSize),
+        nextBlockSize_(firstBlockSize) {}
+
+  // `size` characters of new storage, uninitialised; stays in place until
+  // Release.
+  char* Allocate(std::size_t size);
+  void Release();
+
+ private:
+  std::size_t firstBlockSize_;
+  std::size_t blockSize_;
+  std::size_t nextBlockSize_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 class GameTable {
@@ -49,12 +130,29 @@ class GameTable {
   // The references in position order, for the sorts.
   std::vector<GameRecord*>& References() { return positions_; }
 
-  // Releases every record and the table itself.
+  // `size` characters of new text storage, uninitialised, for a game text
+  // that grows.
+  char* NewTextStorage(std::size_t size) { return texts_.Allocate(size); }
+
+  // A copy of `value` in the value pool, which keeps each distinct value
+  // once.
+  std::string_view StoreValue(std::string_view value);
+
+  // Releases every record, every text and value, and the table itself.
   void ReleaseGames();
 
  private:
-  std::deque<GameRecord> records_;
+  // Records are kept in chunks that never grow past their reserved size, so
+  // a record never moves. Chunks double in size up to kRecordsPerChunk.
+  static constexpr std::size_t kFirstRecordsPerChunk = 64;
+  static constexpr std::size_t kRecordsPerChunk = 65536;
+
+  std::vector<std::vector<GameRecord>> records_;
+  std::size_t recordCount_ = 0;
   std::vector<GameRecord*> positions_;
+  TextArena texts_{4 << 10, 16 << 20};
+  TextArena valueStore_{1 << 10, 64 << 10};
+  std::unordered_set<std::string_view> pooledValues_;
 };
 
 }  // namespace tagmend

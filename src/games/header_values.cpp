@@ -10,7 +10,7 @@ namespace tagmend {
 namespace {
 
 // An extracted value keeps at most this many characters.
-constexpr std::size_t kHeaderValueCapacity = 255;
+constexpr std::size_t kHeaderValueCapacity = GameRecord::kValueCapacity;
 
 // The next quoted value at or after `scan`, both quotes included, cut to
 // kHeaderValueCapacity characters; leaves `scan` on its closing quote. A
@@ -34,18 +34,22 @@ std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
 void ExtractHeaderValues(GameRecord& game) {
   // The roster comes first, one tag per line and two quotes per line:
   // Event, Site, Date and Round are the first four quoted values.
-  const std::string_view text(game.text);
+  // The values stay in the text, which holds them as they are.
+  const std::string_view text = game.text();
   std::size_t scan = 0;
-  game.event.assign(NextQuotedValue(text, scan));
+  const std::string_view event = NextQuotedValue(text, scan);
   ++scan;
-  game.site.assign(NextQuotedValue(text, scan));
+  const std::string_view site = NextQuotedValue(text, scan);
   ++scan;
   NextQuotedValue(text, scan);  // the Date value is passed over
   ++scan;
-  game.round.assign(NextQuotedValue(text, scan));
-  game.workSite = game.site;
-  game.workEvent = game.event;
-  game.workRound = game.round;
+  const std::string_view round = NextQuotedValue(text, scan);
+  game.SetValue(HeaderValue::Event, event);
+  game.SetValue(HeaderValue::Site, site);
+  game.SetValue(HeaderValue::Round, round);
+  game.SetValue(HeaderValue::WorkSite, site);
+  game.SetValue(HeaderValue::WorkEvent, event);
+  game.SetValue(HeaderValue::WorkRound, round);
 }
 
 }  // namespace tagmend

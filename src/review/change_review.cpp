@@ -38,9 +38,9 @@ void AcceptProposals(GameTable& games) {
     if (!game.proposed) {
       continue;
     }
-    game.site = game.workSite;
-    game.event = game.workEvent;
-    game.round = game.workRound;
+    game.SetValue(HeaderValue::Site, game.workSite());
+    game.SetValue(HeaderValue::Event, game.workEvent());
+    game.SetValue(HeaderValue::Round, game.workRound());
     game.proposed = false;
     game.changed = true;
   }
@@ -58,18 +58,18 @@ void UndoProposals(Console& console, GameTable& games,
     }
     ShortText line(" ");
     if (context.siteChanged) {
-      game.workSite = game.site;
-      AppendStr(line, game.site);
+      game.SetValue(HeaderValue::WorkSite, game.site());
+      AppendStr(line, game.site());
       AppendChar(line, ' ');
     }
     if (context.eventChanged) {
-      game.workEvent = game.event;
-      AppendStr(line, game.event);
+      game.SetValue(HeaderValue::WorkEvent, game.event());
+      AppendStr(line, game.event());
       AppendChar(line, ' ');
     }
     if (context.roundChanged) {
-      game.workRound = game.round;
-      line = game.round;
+      game.SetValue(HeaderValue::WorkRound, game.round());
+      line = game.round();
     }
     SqueezeStr(line);
     console.WriteLine(" " + line.str());
@@ -140,11 +140,11 @@ std::string ListingLine(long number, const GameRecord& game) {
   }
   line += digits;
   line += ' ';
-  line += game.workSite;
+  line += game.workSite();
   line += ' ';
-  line += game.workEvent;
+  line += game.workEvent();
   line += ' ';
-  line += game.workRound;
+  line += game.workRound();
   return line;
 }
 
@@ -191,7 +191,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     for (std::size_t i = 1; i <= games.gameCount(); ++i) {
       GameRecord& game = games.At(i);
       const std::optional<bool> matched =
-          TryEntryOnGame(console, entry, game, context);
+          TryEntryOnGame(console, entry, games, game, context);
       if (matched.has_value()) {
         game.proposed = *matched;
       }

@@ -127,7 +127,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
     GameRecord& game = run.games.At(i);
     if (game.changed) {
-      RewriteGameHeader(console, game);
+      RewriteGameHeader(console, run.games, game);
     }
   }
 

@@ -22,11 +22,12 @@ using testing::ConsoleHarness;
 using testing::ExitCodeOf;
 using testing::FatalMessageOf;
 
-GameRecord Record(std::string site, std::string event,
+// A record outside any table; its values are constants, which outlive it.
+GameRecord Record(std::string_view site, std::string_view event,
                   std::int64_t loadNumber) {
   GameRecord game;
-  game.site = std::move(site);
-  game.event = std::move(event);
+  game.SetValue(HeaderValue::Site, site);
+  game.SetValue(HeaderValue::Event, event);
   game.loadNumber = loadNumber;
   return game;
 }
@@ -86,8 +87,8 @@ GameTable TableOf(const std::vector<std::string>& sites) {
   GameTable games;
   for (const std::string& site : sites) {
     GameRecord& game = games.AddGame("");
-    game.site = site;
-    game.event = "\"E\"";
+    game.SetValue(HeaderValue::Site, games.StoreValue(site));
+    game.SetValue(HeaderValue::Event, "\"E\"");
   }
   return games;
 }
@@ -225,8 +226,8 @@ TEST(SortGames, MatchesComparisonSortOnVariedTables) {
     GameTable games;
     for (std::size_t i = 0; i < row.games; ++i) {
       GameRecord& game = games.AddGame("");
-      game.site = row.site(i, random);
-      game.event = row.event(i, random);
+      game.SetValue(HeaderValue::Site, games.StoreValue(row.site(i, random)));
+      game.SetValue(HeaderValue::Event, games.StoreValue(row.event(i, random)));
     }
     // Start from a shuffled table, so that runs of ties are not in load
     // order on entry.
@@ -335,8 +336,10 @@ TEST(SortGames, MatchesThePlainQuicksortOnRandomTables) {
     GameTable games;
     for (std::size_t i = 0; i < count; ++i) {
       GameRecord& game = games.AddGame("");
-      game.site = pool[random() % siteKinds];
-      game.event = pool[random() % eventKinds];
+      game.SetValue(HeaderValue::Site,
+                    games.StoreValue(pool[random() % siteKinds]));
+      game.SetValue(HeaderValue::Event,
+                    games.StoreValue(pool[random() % eventKinds]));
     }
     std::shuffle(games.References().begin(), games.References().end(), random);
     std::size_t first = 1;
