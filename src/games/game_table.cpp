@@ -1,6 +1,7 @@
 #include "games/game_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tagmend {
 
@@ -48,16 +49,35 @@ GameRecord& GameTable::AddGame(std::string_view text) {
   return record;
 }
 
-std::string_view GameTable::StoreValue(std::string_view value) {
-  if (const auto found = pooledValues_.find(value);
-      found != pooledValues_.end()) {
-    return *found;
+void GameTable::SetTextValue(GameRecord& game, HeaderValue which,
+                             std::size_t offset, std::size_t size) {
+  if (offset > UINT32_MAX) {
+    // Beyond the reach of a reference into the text.
+    SetValue(game, which, game.text().substr(offset, size));
+    return;
   }
-  char* storage = valueStore_.Allocate(value.size());
-  std::copy(value.begin(), value.end(), storage);
-  const std::string_view stored(storage, value.size());
-  pooledValues_.insert(stored);
-  return stored;
+  const auto index = static_cast<unsigned>(which);
+  game.valueRefs_[index] = static_cast<std::uint32_t>(offset);
+  game.valueSizes_[index] = static_cast<std::uint8_t>(size);
+  game.pooled_ = static_cast<std::uint8_t>(game.pooled_ & ~(1u << index));
+}
+
+void GameTable::SetValue(GameRecord& game, HeaderValue which,
+                         std::string_view value) {
+  auto found = poolNumbers_.find(value);
+  if (found == poolNumbers_.end()) {
+    char* storage = valueStore_.Allocate(value.size());
+    std::copy(value.begin(), value.end(), storage);
+    const std::string_view stored(storage, value.size());
+    found =
+        poolNumbers_.emplace(stored, static_cast<std::uint32_t>(pool_.size()))
+            .first;
+    pool_.push_back(stored);
+  }
+  const auto index = static_cast<unsigned>(which);
+  game.valueRefs_[index] = found->second;
+  game.valueSizes_[index] = static_cast<std::uint8_t>(value.size());
+  game.pooled_ = static_cast<std::uint8_t>(game.pooled_ | (1u << index));
 }
 
 void GameTable::ReleaseGames() {
@@ -66,8 +86,10 @@ void GameTable::ReleaseGames() {
   records_.clear();
   records_.shrink_to_fit();
   recordCount_ = 0;
-  pooledValues_.clear();
-  pooledValues_.rehash(0);
+  pool_.clear();
+  pool_.shrink_to_fit();
+  poolNumbers_.clear();
+  poolNumbers_.rehash(0);
   texts_.Release();
   valueStore_.Release();
 }

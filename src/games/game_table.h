@@ -10,11 +10,12 @@
 // games.
 //
 // A record holds no storage of its own. Game texts live in large blocks the
-// table owns; a record keeps a pointer and a length. Each value is a pointer
-// and a length too, into the game's text while it is the text that was
-// extracted, and into the table's value pool once a rule gives it another
-// text; copying a value (accepting, undoing) copies the reference. Nothing
-// the table hands out moves or is freed before ReleaseGames.
+// table owns; a record keeps a pointer and a length. Each value is a small
+// reference: an offset and a length in the game's text while it is the text
+// that was extracted, and the number of a value in the table's value pool
+// once a rule gives it another text. Copying a value (accepting, undoing)
+// copies the reference; the table reads a value through it. Nothing the
+// table hands out moves or is freed before ReleaseGames.
 
 #include <array>
 #include <cstddef>
@@ -22,7 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace tagmend {
@@ -44,32 +45,21 @@ class GameRecord {
   // The text's storage, for editing it in place.
   char* textStorage() { return text_; }
   // Makes the `size` characters at `storage`, which must stay in place as
-  // long as the record, the game's text.
+  // long as the record, the game's text. The values that lie in the text
+  // keep their offsets.
   void SetText(char* storage, std::size_t size) {
     text_ = storage;
     textSize_ = size;
   }
 
-  // The accepted values, quotes included; empty until extracted.
-  std::string_view site() const { return Value(HeaderValue::Site); }
-  std::string_view event() const { return Value(HeaderValue::Event); }
-  std::string_view round() const { return Value(HeaderValue::Round); }
-  // The working values the rules change.
-  std::string_view workSite() const { return Value(HeaderValue::WorkSite); }
-  std::string_view workEvent() const { return Value(HeaderValue::WorkEvent); }
-  std::string_view workRound() const { return Value(HeaderValue::WorkRound); }
-
-  std::string_view Value(HeaderValue which) const {
-    const auto index = static_cast<std::size_t>(which);
-    return {values_[index], valueSizes_[index]};
-  }
-  // Makes `value` the value `which`. REQUIRES: `value` has at most
-  // kValueCapacity characters and stays in place as long as the record (in
-  // the game's text, the table's value pool or a constant).
-  void SetValue(HeaderValue which, std::string_view value) {
-    const auto index = static_cast<std::size_t>(which);
-    values_[index] = value.data();
-    valueSizes_[index] = static_cast<std::uint8_t>(value.size());
+  // Makes the value `to` refer to what the value `from` refers to.
+  void CopyValue(HeaderValue to, HeaderValue from) {
+    const auto target = static_cast<unsigned>(to);
+    const auto source = static_cast<unsigned>(from);
+    valueRefs_[target] = valueRefs_[source];
+    valueSizes_[target] = valueSizes_[source];
+    pooled_ = static_cast<std::uint8_t>((pooled_ & ~(1u << target)) |
+                                        (((pooled_ >> source) & 1u) << target));
   }
 
   static constexpr std::size_t kValueCapacity = 255;
@@ -77,10 +67,15 @@ class GameRecord {
   std::int64_t loadNumber = 0;  // 1-based position in load order
 
  private:
+  friend class GameTable;
+
   char* text_ = nullptr;
   std::size_t textSize_ = 0;
-  std::array<const char*, 6> values_{};
+  // Per value: an offset in the text and a length, or, when its bit in
+  // pooled_ is set, a number in the value pool.
+  std::array<std::uint32_t, 6> valueRefs_{};
   std::array<std::uint8_t, 6> valueSizes_{};
+  std::uint8_t pooled_ = 0;
 
  public:
   bool proposed = false;  // the entry under review proposed a change
@@ -134,9 +129,44 @@ class GameTable {
   // that grows.
   char* NewTextStorage(std::size_t size) { return texts_.Allocate(size); }
 
-  // A copy of `value` in the value pool, which keeps each distinct value
-  // once.
-  std::string_view StoreValue(std::string_view value);
+  // The value `which` of `game`, a record of this table: quotes included,
+  // empty until extracted. The accepted values are site, event and round;
+  // the working values the rules change are workSite, workEvent, workRound.
+  std::string_view Value(const GameRecord& game, HeaderValue which) const {
+    const auto index = static_cast<unsigned>(which);
+    if ((game.pooled_ >> index) & 1u) {
+      return pool_[game.valueRefs_[index]];
+    }
+    return {game.text_ + game.valueRefs_[index], game.valueSizes_[index]};
+  }
+  std::string_view site(const GameRecord& game) const {
+    return Value(game, HeaderValue::Site);
+  }
+  std::string_view event(const GameRecord& game) const {
+    return Value(game, HeaderValue::Event);
+  }
+  std::string_view round(const GameRecord& game) const {
+    return Value(game, HeaderValue::Round);
+  }
+  std::string_view workSite(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkSite);
+  }
+  std::string_view workEvent(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkEvent);
+  }
+  std::string_view workRound(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkRound);
+  }
+
+  // Makes the `size` characters at 0-based `offset` of the text of `game`
+  // the value `which`. REQUIRES: `size` is at most kValueCapacity and the
+  // characters lie in the text.
+  void SetTextValue(GameRecord& game, HeaderValue which, std::size_t offset,
+                    std::size_t size);
+  // Makes a copy of `value` in the value pool, which keeps each distinct
+  // value once, the value `which` of `game`. REQUIRES: `value` has at most
+  // kValueCapacity characters.
+  void SetValue(GameRecord& game, HeaderValue which, std::string_view value);
 
   // Releases every record, every text and value, and the table itself.
   void ReleaseGames();
@@ -152,7 +182,8 @@ class GameTable {
   std::vector<GameRecord*> positions_;
   TextArena texts_{4 << 10, 16 << 20};
   TextArena valueStore_{1 << 10, 64 << 10};
-  std::unordered_set<std::string_view> pooledValues_;
+  std::vector<std::string_view> pool_;  // the pooled values by number
+  std::unordered_map<std::string_view, std::uint32_t> poolNumbers_;
 };
 
 }  // namespace tagmend

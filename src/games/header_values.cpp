@@ -31,10 +31,10 @@ std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
 
 }  // namespace
 
-void ExtractHeaderValues(GameRecord& game) {
+void ExtractHeaderValues(GameTable& games, GameRecord& game) {
   // The roster comes first, one tag per line and two quotes per line:
-  // Event, Site, Date and Round are the first four quoted values.
-  // The values stay in the text, which holds them as they are.
+  // Event, Site, Date and Round are the first four quoted values. They stay
+  // in the text, which holds them as they are.
   const std::string_view text = game.text();
   std::size_t scan = 0;
   const std::string_view event = NextQuotedValue(text, scan);
@@ -44,12 +44,17 @@ void ExtractHeaderValues(GameRecord& game) {
   NextQuotedValue(text, scan);  // the Date value is passed over
   ++scan;
   const std::string_view round = NextQuotedValue(text, scan);
-  game.SetValue(HeaderValue::Event, event);
-  game.SetValue(HeaderValue::Site, site);
-  game.SetValue(HeaderValue::Round, round);
-  game.SetValue(HeaderValue::WorkSite, site);
-  game.SetValue(HeaderValue::WorkEvent, event);
-  game.SetValue(HeaderValue::WorkRound, round);
+  const auto take = [&](HeaderValue accepted, HeaderValue working,
+                        std::string_view value) {
+    const std::size_t offset =
+        value.empty() ? 0
+                      : static_cast<std::size_t>(value.data() - text.data());
+    games.SetTextValue(game, accepted, offset, value.size());
+    game.CopyValue(working, accepted);
+  };
+  take(HeaderValue::Event, HeaderValue::WorkEvent, event);
+  take(HeaderValue::Site, HeaderValue::WorkSite, site);
+  take(HeaderValue::Round, HeaderValue::WorkRound, round);
 }
 
 }  // namespace tagmend

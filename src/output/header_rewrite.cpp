@@ -97,9 +97,9 @@ void RewriteGameHeader(Console& console, GameTable& games, GameRecord& game) {
   std::array<char, kWrittenValueCapacity> eventCopy;
   std::array<char, kWrittenValueCapacity> siteCopy;
   std::array<char, kWrittenValueCapacity> roundCopy;
-  const std::string_view event = CopyValue(game.event(), eventCopy);
-  const std::string_view site = CopyValue(game.site(), siteCopy);
-  const std::string_view round = CopyValue(game.round(), roundCopy);
+  const std::string_view event = CopyValue(games.event(game), eventCopy);
+  const std::string_view site = CopyValue(games.site(game), siteCopy);
+  const std::string_view round = CopyValue(games.round(game), roundCopy);
   RewriteTagValue(console, games, game, "[Event \"", event, "Logic 4238",
                   "Logic 4239");
   RewriteTagValue(console, games, game, "[Site \"", site, "Logic 4240",

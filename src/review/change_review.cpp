@@ -38,9 +38,9 @@ void AcceptProposals(GameTable& games) {
     if (!game.proposed) {
       continue;
     }
-    game.SetValue(HeaderValue::Site, game.workSite());
-    game.SetValue(HeaderValue::Event, game.workEvent());
-    game.SetValue(HeaderValue::Round, game.workRound());
+    game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
+    game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
+    game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
     game.proposed = false;
     game.changed = true;
   }
@@ -58,18 +58,18 @@ void UndoProposals(Console& console, GameTable& games,
     }
     ShortText line(" ");
     if (context.siteChanged) {
-      game.SetValue(HeaderValue::WorkSite, game.site());
-      AppendStr(line, game.site());
+      game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+      AppendStr(line, games.site(game));
       AppendChar(line, ' ');
     }
     if (context.eventChanged) {
-      game.SetValue(HeaderValue::WorkEvent, game.event());
-      AppendStr(line, game.event());
+      game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+      AppendStr(line, games.event(game));
       AppendChar(line, ' ');
     }
     if (context.roundChanged) {
-      game.SetValue(HeaderValue::WorkRound, game.round());
-      line = game.round();
+      game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
+      line = games.round(game);
     }
     SqueezeStr(line);
     console.WriteLine(" " + line.str());
@@ -132,7 +132,8 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
 }
 
 // " " + `number` right-aligned in 5 columns + " " + the working values.
-std::string ListingLine(long number, const GameRecord& game) {
+std::string ListingLine(long number, const GameTable& games,
+                        const GameRecord& game) {
   std::string digits = std::to_string(number);
   std::string line(" ");
   if (digits.size() < 5) {
@@ -140,11 +141,11 @@ std::string ListingLine(long number, const GameRecord& game) {
   }
   line += digits;
   line += ' ';
-  line += game.workSite();
+  line += games.workSite(game);
   line += ' ';
-  line += game.workEvent();
+  line += games.workEvent(game);
   line += ' ';
-  line += game.workRound();
+  line += games.workRound(game);
   return line;
 }
 
@@ -274,7 +275,7 @@ void ViewUnchanged(Console& console, GameTable& games, ReviewState& state) {
       if (game.changed) {
         continue;
       }
-      console.WriteLine(ListingLine(n, game));
+      console.WriteLine(ListingLine(n, games, game));
       lastListed = n;
       state.listedGames->Set(n);
       ++listedOnPage;

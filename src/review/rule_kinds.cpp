@@ -42,12 +42,12 @@ bool ApplyRuleToGame(Console& console, Rule rule, GameTable& games,
                      GameRecord& game, HeaderValue which, bool& fieldChanged,
                      RuleContext& context) {
   std::string& value = context.workValue;
-  value.assign(game.Value(which));
+  value.assign(games.Value(game, which));
   if (!ApplyRuleToValue(console, rule, value, fieldChanged, context)) {
     return false;
   }
-  if (value != game.Value(which)) {
-    game.SetValue(which, games.StoreValue(value));
+  if (value != games.Value(game, which)) {
+    games.SetValue(game, which, value);
   }
   return true;
 }

@@ -20,7 +20,7 @@ TEST(AddGame, StoresTextWithTheNextLoadNumber) {
   EXPECT_EQ(1, games.At(1).loadNumber);
   EXPECT_EQ(2, games.At(2).loadNumber);
   EXPECT_EQ(&first, &games.At(1));
-  EXPECT_TRUE(first.site().empty());
+  EXPECT_TRUE(games.site(first).empty());
   EXPECT_FALSE(first.proposed || first.changed || first.marked);
 }
 
@@ -53,21 +53,46 @@ TEST(AddGame, KeepsEveryTextWholeAcrossBlocks) {
   }
 }
 
-TEST(StoreValue, KeepsOneCopyOfEachDistinctValue) {
+TEST(SetValue, KeepsOneCopyOfEachDistinctValue) {
   GameTable games;
+  GameRecord& game = games.AddGame("[Event \"E\"]\r\n");
   std::string value = "\"Moscow\"";
-  const std::string_view first = games.StoreValue(value);
+  games.SetValue(game, HeaderValue::Site, value);
   value = "\"Riga\"";
-  const std::string_view second = games.StoreValue(value);
-  EXPECT_EQ("\"Moscow\"", first);
-  EXPECT_EQ("\"Riga\"", second);
-  EXPECT_EQ(first.data(), games.StoreValue("\"Moscow\"").data());
-  EXPECT_EQ("", games.StoreValue(""));
+  games.SetValue(game, HeaderValue::WorkSite, value);
+  EXPECT_EQ("\"Moscow\"", games.site(game));
+  EXPECT_EQ("\"Riga\"", games.workSite(game));
+  GameRecord& other = games.AddGame("");
+  games.SetValue(other, HeaderValue::Event, "\"Moscow\"");
+  EXPECT_EQ(games.site(game).data(), games.event(other).data());
   for (int i = 0; i < 5000; ++i) {
-    games.StoreValue("\"" + std::to_string(i) + "\"");
+    games.SetValue(other, HeaderValue::Round, "\"" + std::to_string(i) + "\"");
   }
-  EXPECT_EQ("\"Moscow\"", first);
-  EXPECT_EQ(second.data(), games.StoreValue("\"Riga\"").data());
+  EXPECT_EQ("\"4999\"", games.round(other));
+  EXPECT_EQ("\"Moscow\"", games.site(game));
+  EXPECT_EQ("\"Riga\"", games.workSite(game));
+  games.SetValue(game, HeaderValue::Event, "");
+  EXPECT_EQ("", games.event(game));
+}
+
+// Text values refer to the text; copying a value copies the reference, and
+// a value set afterwards leaves the copy alone.
+TEST(SetTextValue, RefersToTheTextAndCopiesAsAReference) {
+  GameTable games;
+  GameRecord& game = games.AddGame("[Site \"Moscow\"]\r\n");
+  games.SetTextValue(game, HeaderValue::Site, 6, 8);
+  EXPECT_EQ("\"Moscow\"", games.site(game));
+  EXPECT_EQ(game.text().data() + 6, games.site(game).data());
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  EXPECT_EQ("\"Moscow\"", games.workSite(game));
+  games.SetValue(game, HeaderValue::WorkSite, "\"Moskva\"");
+  EXPECT_EQ("\"Moskva\"", games.workSite(game));
+  EXPECT_EQ("\"Moscow\"", games.site(game));
+  game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
+  EXPECT_EQ("\"Moskva\"", games.site(game));
+  games.SetTextValue(game, HeaderValue::WorkSite, 1, 4);
+  EXPECT_EQ("Site", games.workSite(game));
+  EXPECT_EQ("\"Moskva\"", games.site(game));
 }
 
 TEST(ReleaseGames, EmptiesTheTable) {

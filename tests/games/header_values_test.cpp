@@ -40,13 +40,13 @@ TEST(ExtractHeaderValues, TakesValuesByPositionWithTheirQuotes) {
     SCOPED_TRACE(row.name);
     GameTable games;
     GameRecord& game = games.AddGame(row.text);
-    ExtractHeaderValues(game);
-    EXPECT_EQ(row.event, game.event());
-    EXPECT_EQ(row.site, game.site());
-    EXPECT_EQ(row.round, game.round());
-    EXPECT_EQ(game.event(), game.workEvent());
-    EXPECT_EQ(game.site(), game.workSite());
-    EXPECT_EQ(game.round(), game.workRound());
+    ExtractHeaderValues(games, game);
+    EXPECT_EQ(row.event, games.event(game));
+    EXPECT_EQ(row.site, games.site(game));
+    EXPECT_EQ(row.round, games.round(game));
+    EXPECT_EQ(games.event(game), games.workEvent(game));
+    EXPECT_EQ(games.site(game), games.workSite(game));
+    EXPECT_EQ(games.round(game), games.workRound(game));
     EXPECT_EQ(row.text, game.text());
   }
 }
@@ -57,27 +57,27 @@ TEST(ExtractHeaderValues, CutsLongValuesTo255Characters) {
   const std::string longSite(300, 's');
   GameTable games;
   GameRecord& game = games.AddGame(Roster("E", longSite, "D", "R"));
-  ExtractHeaderValues(game);
-  EXPECT_EQ("\"" + longSite.substr(0, 254), game.site());
-  EXPECT_EQ(255u, game.site().size());
-  EXPECT_EQ("\"R\"", game.round());
+  ExtractHeaderValues(games, game);
+  EXPECT_EQ("\"" + longSite.substr(0, 254), games.site(game));
+  EXPECT_EQ(255u, games.site(game).size());
+  EXPECT_EQ("\"R\"", games.round(game));
 
   const std::string exact(253, 'x');
   GameRecord& exactGame = games.AddGame(Roster(exact, "S", "D", "R"));
-  ExtractHeaderValues(exactGame);
-  EXPECT_EQ("\"" + exact + "\"", exactGame.event());
+  ExtractHeaderValues(games, exactGame);
+  EXPECT_EQ("\"" + exact + "\"", games.event(exactGame));
 }
 
 TEST(ExtractHeaderValues, WorkingValuesAreSeparateCopies) {
   GameTable games;
   GameRecord& game = games.AddGame(Roster("E", "S", "D", "R"));
-  ExtractHeaderValues(game);
-  game.SetValue(HeaderValue::WorkSite, games.StoreValue("\"Z\""));
-  game.SetValue(HeaderValue::WorkEvent, games.StoreValue("\"E\"x"));
-  EXPECT_EQ("\"S\"", game.site());
-  EXPECT_EQ("\"E\"", game.event());
-  EXPECT_EQ("\"Z\"", game.workSite());
-  EXPECT_EQ("\"E\"x", game.workEvent());
+  ExtractHeaderValues(games, game);
+  games.SetValue(game, HeaderValue::WorkSite, "\"Z\"");
+  games.SetValue(game, HeaderValue::WorkEvent, "\"E\"x");
+  EXPECT_EQ("\"S\"", games.site(game));
+  EXPECT_EQ("\"E\"", games.event(game));
+  EXPECT_EQ("\"Z\"", games.workSite(game));
+  EXPECT_EQ("\"E\"x", games.workEvent(game));
 }
 
 }  // namespace

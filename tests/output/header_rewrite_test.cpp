@@ -32,15 +32,12 @@ GameRecord& ChangedGame(GameTable& games, const std::string& text,
                         const std::string& event, const std::string& site,
                         const std::string& round) {
   GameRecord& game = games.AddGame(text);
-  const std::string_view eventValue = games.StoreValue(event);
-  const std::string_view siteValue = games.StoreValue(site);
-  const std::string_view roundValue = games.StoreValue(round);
-  game.SetValue(HeaderValue::Event, eventValue);
-  game.SetValue(HeaderValue::Site, siteValue);
-  game.SetValue(HeaderValue::Round, roundValue);
-  game.SetValue(HeaderValue::WorkEvent, eventValue);
-  game.SetValue(HeaderValue::WorkSite, siteValue);
-  game.SetValue(HeaderValue::WorkRound, roundValue);
+  games.SetValue(game, HeaderValue::Event, event);
+  game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+  games.SetValue(game, HeaderValue::Site, site);
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  games.SetValue(game, HeaderValue::Round, round);
+  game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   game.changed = true;
   return game;
 }
@@ -303,9 +300,9 @@ TEST(RewriteGameHeader, WritesValuesThatLieInTheText) {
     ConsoleHarness harness;
     GameTable games;
     GameRecord& game = games.AddGame(GameText());
-    ExtractHeaderValues(game);
+    ExtractHeaderValues(games, game);
     if (c.event != nullptr) {
-      game.SetValue(HeaderValue::Event, games.StoreValue(c.event));
+      games.SetValue(game, HeaderValue::Event, c.event);
     }
     game.changed = true;
     game.marked = true;

@@ -17,15 +17,12 @@ using testing::Quoted;
 GameRecord& GameWith(GameTable& games, std::string_view site,
                      std::string_view event, std::string_view round) {
   GameRecord& game = games.AddGame("");
-  const std::string_view siteValue = games.StoreValue(Quoted(site));
-  const std::string_view eventValue = games.StoreValue(Quoted(event));
-  const std::string_view roundValue = games.StoreValue(Quoted(round));
-  game.SetValue(HeaderValue::Site, siteValue);
-  game.SetValue(HeaderValue::WorkSite, siteValue);
-  game.SetValue(HeaderValue::Event, eventValue);
-  game.SetValue(HeaderValue::WorkEvent, eventValue);
-  game.SetValue(HeaderValue::Round, roundValue);
-  game.SetValue(HeaderValue::WorkRound, roundValue);
+  games.SetValue(game, HeaderValue::Site, Quoted(site));
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  games.SetValue(game, HeaderValue::Event, Quoted(event));
+  game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+  games.SetValue(game, HeaderValue::Round, Quoted(round));
+  game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   return game;
 }
 
@@ -97,15 +94,15 @@ TEST(TryEntryOnGame, EveryKindWorksOnItsValues) {
         TryEntryOnGame(harness.console, c.entry, games, game, context);
     ASSERT_TRUE(matched.has_value());
     EXPECT_EQ(c.matched, *matched);
-    EXPECT_EQ(Quoted(c.siteAfter), game.workSite());
-    EXPECT_EQ(Quoted(c.eventAfter), game.workEvent());
-    EXPECT_EQ(Quoted(c.roundAfter), game.workRound());
+    EXPECT_EQ(Quoted(c.siteAfter), games.workSite(game));
+    EXPECT_EQ(Quoted(c.eventAfter), games.workEvent(game));
+    EXPECT_EQ(Quoted(c.roundAfter), games.workRound(game));
     EXPECT_EQ(c.shown, harness.Output());
     EXPECT_EQ(c.matched, context.anyProposal);
     // Accepted values are the review's to change.
-    EXPECT_EQ(Quoted(c.site), game.site());
-    EXPECT_EQ(Quoted(c.event), game.event());
-    EXPECT_EQ(Quoted(c.round), game.round());
+    EXPECT_EQ(Quoted(c.site), games.site(game));
+    EXPECT_EQ(Quoted(c.event), games.event(game));
+    EXPECT_EQ(Quoted(c.round), games.round(game));
   }
 }
 
@@ -140,7 +137,7 @@ TEST(TryEntryOnGame, FillsTheContextFromTheEntry) {
   EXPECT_EQ("GER", context.fromText);
   EXPECT_EQ("", context.toText);
   EXPECT_EQ(0, context.separator);
-  EXPECT_EQ("\"Berlin\"", game.workSite());
+  EXPECT_EQ("\"Berlin\"", games.workSite(game));
 }
 
 TEST(TryEntryOnGame, UnknownSectionTriesNothing) {
@@ -153,8 +150,8 @@ TEST(TryEntryOnGame, UnknownSectionTriesNothing) {
       harness.console, Entry(SectionKind::UnknownSection, "GER", "Germany"),
       games, game, context);
   EXPECT_FALSE(matched.has_value());
-  EXPECT_EQ("\"GER\"", game.workSite());
-  EXPECT_EQ("\"GER\"", game.workEvent());
+  EXPECT_EQ("\"GER\"", games.workSite(game));
+  EXPECT_EQ("\"GER\"", games.workEvent(game));
   EXPECT_TRUE(game.proposed);
   EXPECT_FALSE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
@@ -170,7 +167,7 @@ TEST(TryEntryOnGame, SilentStoresWithoutShowing) {
             TryEntryOnGame(harness.console,
                            Entry(SectionKind::SiteReplace, "GER", "Germany"),
                            games, game, context));
-  EXPECT_EQ("\"Berlin Germany\"", game.workSite());
+  EXPECT_EQ("\"Berlin Germany\"", games.workSite(game));
   EXPECT_TRUE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
 }
