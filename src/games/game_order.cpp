@@ -18,7 +18,7 @@ namespace {
 
 // Byte-wise comparison as unsigned codes; a prefix is smaller than the
 // longer value. Negative, zero or positive.
-int CompareValues(const std::string& a, const std::string& b) {
+int CompareValues(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   if (common > 0) {
     const int result = std::memcmp(a.data(), b.data(), common);
@@ -34,10 +34,10 @@ int CompareValues(const std::string& a, const std::string& b) {
 
 using References = std::span<GameRecord*>;
 
-void ComparisonSort(References games, SortOrder order) {
+void ComparisonSort(const GameTable& table, References games, SortOrder order) {
   std::sort(games.begin(), games.end(),
-            [order](const GameRecord* a, const GameRecord* b) {
-              return GameLess(a, b, order);
+            [&table, order](const GameRecord* a, const GameRecord* b) {
+              return GameLess(table, a, b, order);
             });
 }
 
@@ -101,16 +101,14 @@ void CountingSort(const std::vector<std::uint32_t>& from,
 // (Event, then Site), and a run of games with equal values, which keeps the
 // order the games had, is sorted by load number only where it is not so
 // already.
-void SortBySiteEvent(References games) {
+void SortBySiteEvent(const GameTable& table, References games) {
   std::size_t siteCount = 0;
   std::size_t eventCount = 0;
   const std::vector<std::uint32_t> siteRanks = RankValues(
-      games,
-      [](const GameRecord& game) -> std::string_view { return game.site; },
+      games, [&table](const GameRecord& game) { return table.site(game); },
       siteCount);
   const std::vector<std::uint32_t> eventRanks = RankValues(
-      games,
-      [](const GameRecord& game) -> std::string_view { return game.event; },
+      games, [&table](const GameRecord& game) { return table.event(game); },
       eventCount);
 
   std::vector<std::uint32_t> indices(games.size());
@@ -170,15 +168,18 @@ bool PlaceByLoadNumber(References games) {
 
 }  // namespace
 
-bool GameLess(const GameRecord* a, const GameRecord* b, SortOrder order) {
+bool GameLess(const GameTable& games, const GameRecord* a, const GameRecord* b,
+              SortOrder order) {
   if (a == nullptr || b == nullptr) {
     FatalError("Nil sort");
   }
   if (order == SortOrder::SiteEvent) {
-    if (const int site = CompareValues(a->site, b->site); site != 0) {
+    if (const int site = CompareValues(games.site(*a), games.site(*b));
+        site != 0) {
       return site < 0;
     }
-    if (const int event = CompareValues(a->event, b->event); event != 0) {
+    if (const int event = CompareValues(games.event(*a), games.event(*b));
+        event != 0) {
       return event < 0;
     }
   }
@@ -203,15 +204,15 @@ void SortGames(std::size_t first, std::size_t last, GameTable& games,
   // below give it without comparing records pairwise.
   if (order == SortOrder::Load) {
     if (!PlaceByLoadNumber(range)) {
-      ComparisonSort(range, order);
+      ComparisonSort(games, range, order);
     }
     return;
   }
   if (range.size() > std::numeric_limits<std::uint32_t>::max()) {
-    ComparisonSort(range, order);
+    ComparisonSort(games, range, order);
     return;
   }
-  SortBySiteEvent(range);
+  SortBySiteEvent(games, range);
 }
 
 }  // namespace tagmend

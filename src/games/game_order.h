@@ -12,9 +12,10 @@ namespace tagmend {
 
 enum class SortOrder : std::uint8_t { SiteEvent = 0, Load = 1 };
 
-// True when `a` comes strictly before `b`; a null reference is fatal
-// ("Nil sort").
-bool GameLess(const GameRecord* a, const GameRecord* b, SortOrder order);
+// True when `a` comes strictly before `b`, both records of `games`; a null
+// reference is fatal ("Nil sort").
+bool GameLess(const GameTable& games, const GameRecord* a, const GameRecord* b,
+              SortOrder order);
 
 // Sorts positions `first` to `last` (1-based, both included) of `games`
 // under `order`; nothing when `last` is not above `first`, and positions

@@ -8,28 +8,104 @@
 // first sort, in load order again after the second. Sorting moves references
 // only; records never move in memory. There is no ceiling on the number of
 // games.
+//
+// A record holds no storage of its own. Game texts live in large blocks the
+// table owns; a record keeps a pointer and a length. Each value is a small
+// reference: an offset and a length in the game's text while it is the text
+// that was extracted, and the number of a value in the table's value pool
+// once a rule gives it another text. Copying a value (accepting, undoing)
+// copies the reference; the table reads a value through it. Nothing the
+// table hands out moves or is freed before ReleaseGames.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tagmend {
 
-struct GameRecord {
-  std::string text;  // every line of the game, each followed by CR LF
-  std::string site;  // accepted values, quotes included; empty until extracted
-  std::string event;
-  std::string round;
-  std::string workSite;  // working values the rules change
-  std::string workEvent;
-  std::string workRound;
+// Which of a game's six header values.
+enum class HeaderValue : std::uint8_t {
+  Site = 0,
+  Event = 1,
+  Round = 2,
+  WorkSite = 3,
+  WorkEvent = 4,
+  WorkRound = 5,
+};
+
+class GameRecord {
+ public:
+  // Every line of the game, each followed by CR LF.
+  std::string_view text() const { return {text_, textSize_}; }
+  // The text's storage, for editing it in place.
+  char* textStorage() { return text_; }
+  // Makes the `size` characters at `storage`, which must stay in place as
+  // long as the record, the game's text. The values that lie in the text
+  // keep their offsets.
+  void SetText(char* storage, std::size_t size) {
+    text_ = storage;
+    textSize_ = size;
+  }
+
+  // Makes the value `to` refer to what the value `from` refers to.
+  void CopyValue(HeaderValue to, HeaderValue from) {
+    const auto target = static_cast<unsigned>(to);
+    const auto source = static_cast<unsigned>(from);
+    valueRefs_[target] = valueRefs_[source];
+    valueSizes_[target] = valueSizes_[source];
+    pooled_ = static_cast<std::uint8_t>((pooled_ & ~(1u << target)) |
+                                        (((pooled_ >> source) & 1u) << target));
+  }
+
+  static constexpr std::size_t kValueCapacity = 255;
+
   std::int64_t loadNumber = 0;  // 1-based position in load order
-  bool proposed = false;        // the entry under review proposed a change
-  bool changed = false;         // the header text is to be rewritten
-  bool marked = false;          // a Marked tag is to be added
+
+ private:
+  friend class GameTable;
+
+  char* text_ = nullptr;
+  std::size_t textSize_ = 0;
+  // Per value: an offset in the text and a length, or, when its bit in
+  // pooled_ is set, a number in the value pool.
+  std::array<std::uint32_t, 6> valueRefs_{};
+  std::array<std::uint8_t, 6> valueSizes_{};
+  std::uint8_t pooled_ = 0;
+
+ public:
+  bool proposed = false;  // the entry under review proposed a change
+  bool changed = false;   // the header text is to be rewritten
+  bool marked = false;    // a Marked tag is to be added
+};
+
+// Storage handed out in pieces from large blocks, freed all at once. Blocks
+// double in size from `firstBlockSize` up to `blockSize`, so a small table
+// stays small; a piece larger than the current block size gets a block of
+// its own.
+class TextArena {
+ public:
+  TextArena(std::size_t firstBlockSize, std::size_t blockSize)
+      : firstBlockSize_(firstBlockSize),
+        blockSize_(blockSize),
+        nextBlockSize_(firstBlockSize) {}
+
+  // `size` characters of new storage, uninitialised; stays in place until
+  // Release.
+  char* Allocate(std::size_t size);
+  void Release();
+
+ private:
+  std::size_t firstBlockSize_;
+  std::size_t blockSize_;
+  std::size_t nextBlockSize_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 class GameTable {
@@ -49,12 +125,65 @@ class GameTable {
   // The references in position order, for the sorts.
   std::vector<GameRecord*>& References() { return positions_; }
 
-  // Releases every record and the table itself.
+  // `size` characters of new text storage, uninitialised, for a game text
+  // that grows.
+  char* NewTextStorage(std::size_t size) { return texts_.Allocate(size); }
+
+  // The value `which` of `game`, a record of this table: quotes included,
+  // empty until extracted. The accepted values are site, event and round;
+  // the working values the rules change are workSite, workEvent, workRound.
+  std::string_view Value(const GameRecord& game, HeaderValue which) const {
+    const auto index = static_cast<unsigned>(which);
+    if ((game.pooled_ >> index) & 1u) {
+      return pool_[game.valueRefs_[index]];
+    }
+    return {game.text_ + game.valueRefs_[index], game.valueSizes_[index]};
+  }
+  std::string_view site(const GameRecord& game) const {
+    return Value(game, HeaderValue::Site);
+  }
+  std::string_view event(const GameRecord& game) const {
+    return Value(game, HeaderValue::Event);
+  }
+  std::string_view round(const GameRecord& game) const {
+    return Value(game, HeaderValue::Round);
+  }
+  std::string_view workSite(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkSite);
+  }
+  std::string_view workEvent(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkEvent);
+  }
+  std::string_view workRound(const GameRecord& game) const {
+    return Value(game, HeaderValue::WorkRound);
+  }
+
+  // Makes the `size` characters at 0-based `offset` of the text of `game`
+  // the value `which`. REQUIRES: `size` is at most kValueCapacity and the
+  // characters lie in the text.
+  void SetTextValue(GameRecord& game, HeaderValue which, std::size_t offset,
+                    std::size_t size);
+  // Makes a copy of `value` in the value pool, which keeps each distinct
+  // value once, the value `which` of `game`. REQUIRES: `value` has at most
+  // kValueCapacity characters.
+  void SetValue(GameRecord& game, HeaderValue which, std::string_view value);
+
+  // Releases every record, every text and value, and the table itself.
   void ReleaseGames();
 
  private:
-  std::deque<GameRecord> records_;
+  // Records are kept in chunks that never grow past their reserved size, so
+  // a record never moves. Chunks double in size up to kRecordsPerChunk.
+  static constexpr std::size_t kFirstRecordsPerChunk = 64;
+  static constexpr std::size_t kRecordsPerChunk = 65536;
+
+  std::vector<std::vector<GameRecord>> records_;
+  std::size_t recordCount_ = 0;
   std::vector<GameRecord*> positions_;
+  TextArena texts_{4 << 10, 16 << 20};
+  TextArena valueStore_{1 << 10, 64 << 10};
+  std::vector<std::string_view> pool_;  // the pooled values by number
+  std::unordered_map<std::string_view, std::uint32_t> poolNumbers_;
 };
 
 }  // namespace tagmend

@@ -10,7 +10,7 @@ namespace tagmend {
 namespace {
 
 // An extracted value keeps at most this many characters.
-constexpr std::size_t kHeaderValueCapacity = 255;
+constexpr std::size_t kHeaderValueCapacity = GameRecord::kValueCapacity;
 
 // The next quoted value at or after `scan`, both quotes included, cut to
 // kHeaderValueCapacity characters; leaves `scan` on its closing quote. A
@@ -31,21 +31,30 @@ std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
 
 }  // namespace
 
-void ExtractHeaderValues(GameRecord& game) {
+void ExtractHeaderValues(GameTable& games, GameRecord& game) {
   // The roster comes first, one tag per line and two quotes per line:
-  // Event, Site, Date and Round are the first four quoted values.
-  const std::string_view text(game.text);
+  // Event, Site, Date and Round are the first four quoted values. They stay
+  // in the text, which holds them as they are.
+  const std::string_view text = game.text();
   std::size_t scan = 0;
-  game.event.assign(NextQuotedValue(text, scan));
+  const std::string_view event = NextQuotedValue(text, scan);
   ++scan;
-  game.site.assign(NextQuotedValue(text, scan));
+  const std::string_view site = NextQuotedValue(text, scan);
   ++scan;
   NextQuotedValue(text, scan);  // the Date value is passed over
   ++scan;
-  game.round.assign(NextQuotedValue(text, scan));
-  game.workSite = game.site;
-  game.workEvent = game.event;
-  game.workRound = game.round;
+  const std::string_view round = NextQuotedValue(text, scan);
+  const auto take = [&](HeaderValue accepted, HeaderValue working,
+                        std::string_view value) {
+    const std::size_t offset =
+        value.empty() ? 0
+                      : static_cast<std::size_t>(value.data() - text.data());
+    games.SetTextValue(game, accepted, offset, value.size());
+    game.CopyValue(working, accepted);
+  };
+  take(HeaderValue::Event, HeaderValue::WorkEvent, event);
+  take(HeaderValue::Site, HeaderValue::WorkSite, site);
+  take(HeaderValue::Round, HeaderValue::WorkRound, round);
 }
 
 }  // namespace tagmend

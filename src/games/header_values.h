@@ -8,6 +8,7 @@
 
 namespace tagmend {
 
-void ExtractHeaderValues(GameRecord& game);
+// `games` owns `game`.
+void ExtractHeaderValues(GameTable& games, GameRecord& game);
 
 }  // namespace tagmend

@@ -157,7 +157,7 @@ int WriteAndComplete(Destination& file, const GameTable& games) {
   BlockWriter writer(file.fd);
   bool written = writer.Put(kLineEnd);
   for (std::size_t i = 1; written && i <= games.gameCount(); ++i) {
-    written = writer.Put(games.At(i).text) && writer.Put(kLineEnd);
+    written = writer.Put(games.At(i).text()) && writer.Put(kLineEnd);
   }
   written =
       written && writer.Flush() && (!file.regular || ::fsync(file.fd) == 0);

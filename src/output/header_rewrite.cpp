@@ -1,6 +1,7 @@
 #include "output/header_rewrite.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace tagmend {
@@ -71,55 +72,72 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
 
 // Writes `accepted`, cut to 127 characters, over the quoted value of the
 // tag that `opening` begins.
-void RewriteTagValue(Console& console, GameRecord& game,
+void RewriteTagValue(Console& console, GameTable& games, GameRecord& game,
                      std::string_view opening, std::string_view accepted,
                      std::string_view noOpening, std::string_view noClosing) {
-  const TagValue tag = FindTagValue(game.text, opening, noOpening, noClosing);
+  const TagValue tag = FindTagValue(game.text(), opening, noOpening, noClosing);
   const std::string_view value = accepted.substr(0, kWrittenValueCapacity);
   CheckValueQuotes(console, value);
-  SpliceGameText(game, tag.openingQuote, tag.closingQuote, value);
+  SpliceGameText(games, game, tag.openingQuote, tag.closingQuote, value);
+}
+
+// A copy of `value`, cut to 127 characters, in `storage`.
+std::string_view CopyValue(std::string_view value,
+                           std::array<char, kWrittenValueCapacity>& storage) {
+  const std::string_view cut = value.substr(0, kWrittenValueCapacity);
+  std::copy(cut.begin(), cut.end(), storage.begin());
+  return {storage.data(), cut.size()};
 }
 
 }  // namespace
 
-void RewriteGameHeader(Console& console, GameRecord& game) {
-  RewriteTagValue(console, game, "[Event \"", game.event, "Logic 4238",
+void RewriteGameHeader(Console& console, GameTable& games, GameRecord& game) {
+  // The accepted values may lie in the text the splices change, so they are
+  // copied first.
+  std::array<char, kWrittenValueCapacity> eventCopy;
+  std::array<char, kWrittenValueCapacity> siteCopy;
+  std::array<char, kWrittenValueCapacity> roundCopy;
+  const std::string_view event = CopyValue(games.event(game), eventCopy);
+  const std::string_view site = CopyValue(games.site(game), siteCopy);
+  const std::string_view round = CopyValue(games.round(game), roundCopy);
+  RewriteTagValue(console, games, game, "[Event \"", event, "Logic 4238",
                   "Logic 4239");
-  RewriteTagValue(console, game, "[Site \"", game.site, "Logic 4240",
+  RewriteTagValue(console, games, game, "[Site \"", site, "Logic 4240",
                   "Logic 4241");
-  RewriteTagValue(console, game, "[Round \"", game.round, "Logic 4242",
+  RewriteTagValue(console, games, game, "[Round \"", round, "Logic 4242",
                   "Logic 4243");
   if (game.marked) {
     const TagValue result =
-        FindTagValue(game.text, "[Result \"", "Logic 4244", "Logic 4245");
-    SpliceGameText(game, result.closingQuote + kTagClosing.size(), std::nullopt,
-                   kMarkedLine);
+        FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245");
+    SpliceGameText(games, game, result.closingQuote + kTagClosing.size(),
+                   std::nullopt, kMarkedLine);
   }
 }
 
-void SpliceGameText(GameRecord& game, std::size_t first,
+void SpliceGameText(GameTable& games, GameRecord& game, std::size_t first,
                     std::optional<std::size_t> last, std::string_view value) {
-  std::string& text = game.text;
+  const std::string_view text = game.text();
   const std::size_t replaced = last.has_value() ? *last - first + 1 : 0;
   const std::size_t length = value.size();
   if (length <= replaced) {
     // Overwrite in place; a shorter value moves the tail left once.
-    std::copy(value.begin(), value.end(), text.begin() + first);
-    text.erase(first + length, replaced - length);
+    char* storage = game.textStorage();
+    std::copy(value.begin(), value.end(), storage + first);
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
+              text.end(), storage + first + length);
+    game.SetText(storage, text.size() - replaced + length);
     return;
   }
+  // A longer value: new storage of exactly the new length; the old storage
+  // stays with the table until it is released.
   const std::size_t newLength = text.size() - replaced + length;
-  if (newLength <= text.capacity()) {
-    text.replace(first, replaced, value);
-    return;
-  }
-  // A longer value: one new string of exactly the new length.
-  std::string grown;
-  grown.reserve(newLength);
-  grown.append(text, 0, first);
-  grown.append(value);
-  grown.append(text, first + replaced, std::string::npos);
-  text.swap(grown);
+  char* grown = games.NewTextStorage(newLength);
+  char* end = std::copy(
+      text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), grown);
+  end = std::copy(value.begin(), value.end(), end);
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
+            text.end(), end);
+  game.SetText(grown, newLength);
 }
 
 void CheckValueQuotes(Console& console, std::string_view value) {

@@ -38,9 +38,9 @@ void AcceptProposals(GameTable& games) {
     if (!game.proposed) {
       continue;
     }
-    game.site = game.workSite;
-    game.event = game.workEvent;
-    game.round = game.workRound;
+    game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
+    game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
+    game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
     game.proposed = false;
     game.changed = true;
   }
@@ -58,18 +58,18 @@ void UndoProposals(Console& console, GameTable& games,
     }
     ShortText line(" ");
     if (context.siteChanged) {
-      game.workSite = game.site;
-      AppendStr(line, game.site);
+      game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+      AppendStr(line, games.site(game));
       AppendChar(line, ' ');
     }
     if (context.eventChanged) {
-      game.workEvent = game.event;
-      AppendStr(line, game.event);
+      game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+      AppendStr(line, games.event(game));
       AppendChar(line, ' ');
     }
     if (context.roundChanged) {
-      game.workRound = game.round;
-      line = game.round;
+      game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
+      line = games.round(game);
     }
     SqueezeStr(line);
     console.WriteLine(" " + line.str());
@@ -132,7 +132,8 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
 }
 
 // " " + `number` right-aligned in 5 columns + " " + the working values.
-std::string ListingLine(long number, const GameRecord& game) {
+std::string ListingLine(long number, const GameTable& games,
+                        const GameRecord& game) {
   std::string digits = std::to_string(number);
   std::string line(" ");
   if (digits.size() < 5) {
@@ -140,11 +141,11 @@ std::string ListingLine(long number, const GameRecord& game) {
   }
   line += digits;
   line += ' ';
-  line += game.workSite;
+  line += games.workSite(game);
   line += ' ';
-  line += game.workEvent;
+  line += games.workEvent(game);
   line += ' ';
-  line += game.workRound;
+  line += games.workRound(game);
   return line;
 }
 
@@ -191,7 +192,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     for (std::size_t i = 1; i <= games.gameCount(); ++i) {
       GameRecord& game = games.At(i);
       const std::optional<bool> matched =
-          TryEntryOnGame(console, entry, game, context);
+          TryEntryOnGame(console, entry, games, game, context);
       if (matched.has_value()) {
         game.proposed = *matched;
       }
@@ -274,7 +275,7 @@ void ViewUnchanged(Console& console, GameTable& games, ReviewState& state) {
       if (game.changed) {
         continue;
       }
-      console.WriteLine(ListingLine(n, game));
+      console.WriteLine(ListingLine(n, games, game));
       lastListed = n;
       state.listedGames->Set(n);
       ++listedOnPage;

@@ -22,6 +22,7 @@ struct RuleContext {
   ShortText toText{kEntryValueCapacity};  // empty when the entry has none
   std::uint8_t separator = 1;             // 1 whole words, 0 anywhere
   ShortText workText{kWorkTextCapacity};
+  std::string workValue;  // a game's working value under a rule, reused
   bool siteChanged = false;
   bool eventChanged = false;
   bool roundChanged = false;

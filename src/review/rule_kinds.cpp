@@ -1,6 +1,7 @@
 #include "review/rule_kinds.h"
 
 #include <array>
+#include <string>
 
 #include "review/exchange_rules.h"
 #include "review/mask_patterns.h"
@@ -35,10 +36,27 @@ const std::array<KindRow, 13> kKindTable = {{
     {&RoundDropRule, Fields::Round},
 }};
 
+// Applies `rule` to the working value `which` of `game` through a copy, and
+// stores a changed value in the table's value pool.
+bool ApplyRuleToGame(Console& console, Rule rule, GameTable& games,
+                     GameRecord& game, HeaderValue which, bool& fieldChanged,
+                     RuleContext& context) {
+  std::string& value = context.workValue;
+  value.assign(games.Value(game, which));
+  if (!ApplyRuleToValue(console, rule, value, fieldChanged, context)) {
+    return false;
+  }
+  if (value != games.Value(game, which)) {
+    games.SetValue(game, which, value);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
-                                   GameRecord& game, RuleContext& context) {
+                                   GameTable& games, GameRecord& game,
+                                   RuleContext& context) {
   context.fromText = entry.fromText;
   context.toText = entry.toText.value_or("");
   context.separator = entry.separator;
@@ -50,25 +68,30 @@ std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
   bool matched = false;
   switch (row.fields) {
     case Fields::Site:
-      matched = ApplyRuleToValue(console, row.rule, game.workSite,
-                                 context.siteChanged, context);
+      matched =
+          ApplyRuleToGame(console, row.rule, games, game, HeaderValue::WorkSite,
+                          context.siteChanged, context);
       break;
     case Fields::Event:
-      matched = ApplyRuleToValue(console, row.rule, game.workEvent,
-                                 context.eventChanged, context);
+      matched = ApplyRuleToGame(console, row.rule, games, game,
+                                HeaderValue::WorkEvent, context.eventChanged,
+                                context);
       break;
     case Fields::SiteThenEvent: {
       // Both values are always tried.
-      const bool site = ApplyRuleToValue(console, row.rule, game.workSite,
-                                         context.siteChanged, context);
-      const bool event = ApplyRuleToValue(console, row.rule, game.workEvent,
-                                          context.eventChanged, context);
+      const bool site =
+          ApplyRuleToGame(console, row.rule, games, game, HeaderValue::WorkSite,
+                          context.siteChanged, context);
+      const bool event = ApplyRuleToGame(console, row.rule, games, game,
+                                         HeaderValue::WorkEvent,
+                                         context.eventChanged, context);
       matched = site || event;
       break;
     }
     case Fields::Round:
-      matched = ApplyRuleToValue(console, row.rule, game.workRound,
-                                 context.roundChanged, context);
+      matched = ApplyRuleToGame(console, row.rule, games, game,
+                                HeaderValue::WorkRound, context.roundChanged,
+                                context);
       break;
   }
   return matched;

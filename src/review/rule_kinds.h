@@ -15,7 +15,10 @@ namespace tagmend {
 // Fills `fromText`, `toText` and `separator` of `context` from `entry` and
 // tries the entry's kind on `game`, proposing each change. Gives whether the
 // game matched, or nothing for a kind outside 1 to 12 (which tries nothing).
+// A changed working value is kept in the value pool of `games`, which owns
+// `game`.
 std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
-                                   GameRecord& game, RuleContext& context);
+                                   GameTable& games, GameRecord& game,
+                                   RuleContext& context);
 
 }  // namespace tagmend

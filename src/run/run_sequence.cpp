@@ -109,7 +109,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.BlankLine();
   console.WriteLine(" Extracting Site, Event, & Round...");
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
-    ExtractHeaderValues(run.games.At(i));
+    ExtractHeaderValues(run.games, run.games.At(i));
   }
 
   console.BlankLine();
@@ -127,7 +127,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
     GameRecord& game = run.games.At(i);
     if (game.changed) {
-      RewriteGameHeader(console, game);
+      RewriteGameHeader(console, run.games, game);
     }
   }
 

@@ -22,16 +22,19 @@ using testing::ConsoleHarness;
 using testing::ExitCodeOf;
 using testing::FatalMessageOf;
 
-GameRecord Record(std::string site, std::string event,
-                  std::int64_t loadNumber) {
-  GameRecord game;
-  game.site = std::move(site);
-  game.event = std::move(event);
+// A copy of a new record of `games` with the given values and load number;
+// its values are read through `games`.
+GameRecord Record(GameTable& games, std::string_view site,
+                  std::string_view event, std::int64_t loadNumber) {
+  GameRecord& game = games.AddGame("");
+  games.SetValue(game, HeaderValue::Site, site);
+  games.SetValue(game, HeaderValue::Event, event);
   game.loadNumber = loadNumber;
   return game;
 }
 
 TEST(GameLess, ComparesSiteEventAndLoadNumber) {
+  GameTable games;
   const struct {
     const char* name;
     GameRecord a;
@@ -39,43 +42,45 @@ TEST(GameLess, ComparesSiteEventAndLoadNumber) {
     SortOrder order;
     bool less;
   } cases[] = {
-      {"closing quote takes part", Record("\"Moscow Open\"", "\"E\"", 9),
-       Record("\"Moscow\"", "\"E\"", 1), SortOrder::SiteEvent, true},
-      {"capitals before small letters", Record("\"Zurich\"", "\"E\"", 9),
-       Record("\"amsterdam\"", "\"E\"", 1), SortOrder::SiteEvent, true},
-      {"unsigned bytes", Record("\"z\"", "\"E\"", 9),
-       Record("\"\xE9\"", "\"E\"", 1), SortOrder::SiteEvent, true},
-      {"shorter prefix first", Record("\"abc", "\"E\"", 9),
-       Record("\"abcd", "\"E\"", 1), SortOrder::SiteEvent, true},
-      {"site decides before event", Record("\"B\"", "\"A\"", 1),
-       Record("\"A\"", "\"Z\"", 9), SortOrder::SiteEvent, false},
-      {"event decides equal sites", Record("\"S\"", "\"A\"", 9),
-       Record("\"S\"", "\"B\"", 1), SortOrder::SiteEvent, true},
-      {"load number breaks the tie", Record("\"S\"", "\"E\"", 3),
-       Record("\"S\"", "\"E\"", 7), SortOrder::SiteEvent, true},
-      {"tie the other way", Record("\"S\"", "\"E\"", 7),
-       Record("\"S\"", "\"E\"", 3), SortOrder::SiteEvent, false},
-      {"same game", Record("\"S\"", "\"E\"", 3), Record("\"S\"", "\"E\"", 3),
-       SortOrder::SiteEvent, false},
-      {"load order ignores the values", Record("\"Z\"", "\"Z\"", 2),
-       Record("\"A\"", "\"A\"", 5), SortOrder::Load, true},
-      {"load order, greater number", Record("\"A\"", "\"A\"", 5),
-       Record("\"Z\"", "\"Z\"", 2), SortOrder::Load, false},
+      {"closing quote takes part", Record(games, "\"Moscow Open\"", "\"E\"", 9),
+       Record(games, "\"Moscow\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"capitals before small letters", Record(games, "\"Zurich\"", "\"E\"", 9),
+       Record(games, "\"amsterdam\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"unsigned bytes", Record(games, "\"z\"", "\"E\"", 9),
+       Record(games, "\"\xE9\"", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"shorter prefix first", Record(games, "\"abc", "\"E\"", 9),
+       Record(games, "\"abcd", "\"E\"", 1), SortOrder::SiteEvent, true},
+      {"site decides before event", Record(games, "\"B\"", "\"A\"", 1),
+       Record(games, "\"A\"", "\"Z\"", 9), SortOrder::SiteEvent, false},
+      {"event decides equal sites", Record(games, "\"S\"", "\"A\"", 9),
+       Record(games, "\"S\"", "\"B\"", 1), SortOrder::SiteEvent, true},
+      {"load number breaks the tie", Record(games, "\"S\"", "\"E\"", 3),
+       Record(games, "\"S\"", "\"E\"", 7), SortOrder::SiteEvent, true},
+      {"tie the other way", Record(games, "\"S\"", "\"E\"", 7),
+       Record(games, "\"S\"", "\"E\"", 3), SortOrder::SiteEvent, false},
+      {"same game", Record(games, "\"S\"", "\"E\"", 3),
+       Record(games, "\"S\"", "\"E\"", 3), SortOrder::SiteEvent, false},
+      {"load order ignores the values", Record(games, "\"Z\"", "\"Z\"", 2),
+       Record(games, "\"A\"", "\"A\"", 5), SortOrder::Load, true},
+      {"load order, greater number", Record(games, "\"A\"", "\"A\"", 5),
+       Record(games, "\"Z\"", "\"Z\"", 2), SortOrder::Load, false},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.less, GameLess(&row.a, &row.b, row.order));
+    EXPECT_EQ(row.less, GameLess(games, &row.a, &row.b, row.order));
   }
 }
 
 TEST(GameLess, NullReferenceIsNilSort) {
-  const GameRecord game = Record("\"S\"", "\"E\"", 1);
-  EXPECT_THROW(GameLess(nullptr, &game, SortOrder::Load), FatalFault);
-  EXPECT_THROW(GameLess(&game, nullptr, SortOrder::SiteEvent), FatalFault);
+  GameTable games;
+  const GameRecord game = Record(games, "\"S\"", "\"E\"", 1);
+  EXPECT_THROW(GameLess(games, nullptr, &game, SortOrder::Load), FatalFault);
+  EXPECT_THROW(GameLess(games, &game, nullptr, SortOrder::SiteEvent),
+               FatalFault);
 
   ConsoleHarness harness("\n");
   EXPECT_EQ(0, ExitCodeOf(harness, [&] {
-              GameLess(&game, nullptr, SortOrder::SiteEvent);
+              GameLess(games, &game, nullptr, SortOrder::SiteEvent);
             }));
   EXPECT_EQ("\nTerminating Error: Nil sort\nPress Enter to Halt...",
             harness.Output());
@@ -86,8 +91,8 @@ GameTable TableOf(const std::vector<std::string>& sites) {
   GameTable games;
   for (const std::string& site : sites) {
     GameRecord& game = games.AddGame("");
-    game.site = site;
-    game.event = "\"E\"";
+    games.SetValue(game, HeaderValue::Site, site);
+    games.SetValue(game, HeaderValue::Event, "\"E\"");
   }
   return games;
 }
@@ -158,7 +163,7 @@ TEST(SortGames, LargeTablesSortAndSortBack) {
     SortGames(1, games.gameCount(), games, SortOrder::SiteEvent);
     for (std::size_t i = 2; i <= games.gameCount(); ++i) {
       ASSERT_TRUE(
-          GameLess(&games.At(i - 1), &games.At(i), SortOrder::SiteEvent))
+          GameLess(games, &games.At(i - 1), &games.At(i), SortOrder::SiteEvent))
           << "position " << i;
     }
     SortGames(1, games.gameCount(), games, SortOrder::Load);
@@ -181,8 +186,8 @@ std::vector<GameRecord*> ComparisonOrder(GameTable& games, std::size_t first,
   std::vector<GameRecord*> expected = games.References();
   std::sort(expected.begin() + static_cast<std::ptrdiff_t>(first - 1),
             expected.begin() + static_cast<std::ptrdiff_t>(last),
-            [order](const GameRecord* a, const GameRecord* b) {
-              return GameLess(a, b, order);
+            [&games, order](const GameRecord* a, const GameRecord* b) {
+              return GameLess(games, a, b, order);
             });
   return expected;
 }
@@ -225,8 +230,8 @@ TEST(SortGames, MatchesComparisonSortOnVariedTables) {
     GameTable games;
     for (std::size_t i = 0; i < row.games; ++i) {
       GameRecord& game = games.AddGame("");
-      game.site = row.site(i, random);
-      game.event = row.event(i, random);
+      games.SetValue(game, HeaderValue::Site, row.site(i, random));
+      games.SetValue(game, HeaderValue::Event, row.event(i, random));
     }
     // Start from a shuffled table, so that runs of ties are not in load
     // order on entry.
@@ -278,9 +283,9 @@ TEST(SortGames, LoadOrderWithGapsOrRepeats) {
 
 // The middle-element quicksort, step by step, with GameLess as its only
 // comparison: the order the fast sorts must give exactly. Positions are
-// 1-based, into `table`.
-void PlainQuicksort(long first, long last, std::vector<GameRecord*>& table,
-                    SortOrder order) {
+// 1-based, into `table`, whose records belong to `games`.
+void PlainQuicksort(const GameTable& games, long first, long last,
+                    std::vector<GameRecord*>& table, SortOrder order) {
   if (last <= first) {
     return;
   }
@@ -291,10 +296,10 @@ void PlainQuicksort(long first, long last, std::vector<GameRecord*>& table,
   long i = first;
   long j = last;
   do {
-    while (GameLess(at(i), pivot, order)) {
+    while (GameLess(games, at(i), pivot, order)) {
       ++i;
     }
-    while (GameLess(pivot, at(j), order)) {
+    while (GameLess(games, pivot, at(j), order)) {
       --j;
     }
     if (i <= j) {
@@ -304,10 +309,10 @@ void PlainQuicksort(long first, long last, std::vector<GameRecord*>& table,
     }
   } while (j > i);
   if (first < j) {
-    PlainQuicksort(first, j, table, order);
+    PlainQuicksort(games, first, j, table, order);
   }
   if (i < last) {
-    PlainQuicksort(i, last, table, order);
+    PlainQuicksort(games, i, last, table, order);
   }
 }
 
@@ -335,8 +340,8 @@ TEST(SortGames, MatchesThePlainQuicksortOnRandomTables) {
     GameTable games;
     for (std::size_t i = 0; i < count; ++i) {
       GameRecord& game = games.AddGame("");
-      game.site = pool[random() % siteKinds];
-      game.event = pool[random() % eventKinds];
+      games.SetValue(game, HeaderValue::Site, pool[random() % siteKinds]);
+      games.SetValue(game, HeaderValue::Event, pool[random() % eventKinds]);
     }
     std::shuffle(games.References().begin(), games.References().end(), random);
     std::size_t first = 1;
@@ -349,7 +354,7 @@ TEST(SortGames, MatchesThePlainQuicksortOnRandomTables) {
                  std::to_string(first) + " to " + std::to_string(last));
     for (const SortOrder order : {SortOrder::SiteEvent, SortOrder::Load}) {
       std::vector<GameRecord*> expected = games.References();
-      PlainQuicksort(static_cast<long>(first), static_cast<long>(last),
+      PlainQuicksort(games, static_cast<long>(first), static_cast<long>(last),
                      expected, order);
       SortGames(first, last, games, order);
       ASSERT_EQ(expected, games.References());
@@ -362,7 +367,7 @@ TEST(SortGames, MatchesThePlainQuicksortOnRandomTables) {
       withHole[hole] = nullptr;
       std::vector<GameRecord*> expected = withHole;
       const std::string expectedMessage = FatalMessageOf([&] {
-        PlainQuicksort(static_cast<long>(first), static_cast<long>(last),
+        PlainQuicksort(games, static_cast<long>(first), static_cast<long>(last),
                        expected, SortOrder::SiteEvent);
       });
       games.References() = withHole;

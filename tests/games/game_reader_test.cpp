@@ -109,7 +109,7 @@ Loaded LoadAll(std::string sourceText) {
     ReadGame(harness.console, source, loaded.state, games, buffer);
   }
   for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-    loaded.texts.push_back(games.At(i).text);
+    loaded.texts.emplace_back(games.At(i).text());
     loaded.loadNumbers.push_back(games.At(i).loadNumber);
   }
   loaded.output = harness.Output();
@@ -512,7 +512,7 @@ TEST(ReadGame, ReusesTheBufferPerGame) {
   ReadGame(harness.console, source, state, games, buffer);
   EXPECT_EQ(Crlf(Game("B", {"1. d4 1-0"})), buffer);
   ASSERT_EQ(2u, games.gameCount());
-  EXPECT_EQ(Crlf(Game("A", {"1. e4 1-0"})), games.At(1).text);
+  EXPECT_EQ(Crlf(Game("A", {"1. e4 1-0"})), games.At(1).text());
   EXPECT_EQ(2, games.At(2).loadNumber);
 }
 

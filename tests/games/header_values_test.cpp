@@ -38,16 +38,16 @@ TEST(ExtractHeaderValues, TakesValuesByPositionWithTheirQuotes) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    GameRecord game;
-    game.text = row.text;
-    ExtractHeaderValues(game);
-    EXPECT_EQ(row.event, game.event);
-    EXPECT_EQ(row.site, game.site);
-    EXPECT_EQ(row.round, game.round);
-    EXPECT_EQ(game.event, game.workEvent);
-    EXPECT_EQ(game.site, game.workSite);
-    EXPECT_EQ(game.round, game.workRound);
-    EXPECT_EQ(row.text, game.text);
+    GameTable games;
+    GameRecord& game = games.AddGame(row.text);
+    ExtractHeaderValues(games, game);
+    EXPECT_EQ(row.event, games.event(game));
+    EXPECT_EQ(row.site, games.site(game));
+    EXPECT_EQ(row.round, games.round(game));
+    EXPECT_EQ(games.event(game), games.workEvent(game));
+    EXPECT_EQ(games.site(game), games.workSite(game));
+    EXPECT_EQ(games.round(game), games.workRound(game));
+    EXPECT_EQ(row.text, game.text());
   }
 }
 
@@ -55,27 +55,29 @@ TEST(ExtractHeaderValues, TakesValuesByPositionWithTheirQuotes) {
 // 254 characters; the scan still goes on after its real closing quote.
 TEST(ExtractHeaderValues, CutsLongValuesTo255Characters) {
   const std::string longSite(300, 's');
-  GameRecord game;
-  game.text = Roster("E", longSite, "D", "R");
-  ExtractHeaderValues(game);
-  EXPECT_EQ("\"" + longSite.substr(0, 254), game.site);
-  EXPECT_EQ(255u, game.site.size());
-  EXPECT_EQ("\"R\"", game.round);
+  GameTable games;
+  GameRecord& game = games.AddGame(Roster("E", longSite, "D", "R"));
+  ExtractHeaderValues(games, game);
+  EXPECT_EQ("\"" + longSite.substr(0, 254), games.site(game));
+  EXPECT_EQ(255u, games.site(game).size());
+  EXPECT_EQ("\"R\"", games.round(game));
 
   const std::string exact(253, 'x');
-  game.text = Roster(exact, "S", "D", "R");
-  ExtractHeaderValues(game);
-  EXPECT_EQ("\"" + exact + "\"", game.event);
+  GameRecord& exactGame = games.AddGame(Roster(exact, "S", "D", "R"));
+  ExtractHeaderValues(games, exactGame);
+  EXPECT_EQ("\"" + exact + "\"", games.event(exactGame));
 }
 
 TEST(ExtractHeaderValues, WorkingValuesAreSeparateCopies) {
-  GameRecord game;
-  game.text = Roster("E", "S", "D", "R");
-  ExtractHeaderValues(game);
-  game.workSite[1] = 'Z';
-  game.workEvent += "x";
-  EXPECT_EQ("\"S\"", game.site);
-  EXPECT_EQ("\"E\"", game.event);
+  GameTable games;
+  GameRecord& game = games.AddGame(Roster("E", "S", "D", "R"));
+  ExtractHeaderValues(games, game);
+  games.SetValue(game, HeaderValue::WorkSite, "\"Z\"");
+  games.SetValue(game, HeaderValue::WorkEvent, "\"E\"x");
+  EXPECT_EQ("\"S\"", games.site(game));
+  EXPECT_EQ("\"E\"", games.event(game));
+  EXPECT_EQ("\"Z\"", games.workSite(game));
+  EXPECT_EQ("\"E\"x", games.workEvent(game));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "games/header_values.h"
 #include "test_support.h"
 
 namespace tagmend {
@@ -25,16 +26,18 @@ std::string GameText(const std::string& event = "Ch URS",
          moves + "\r\n";
 }
 
-GameRecord ChangedGame(const std::string& text, const std::string& event,
-                       const std::string& site, const std::string& round) {
-  GameRecord game;
-  game.text = text;
-  game.event = event;
-  game.site = site;
-  game.round = round;
-  game.workEvent = event;
-  game.workSite = site;
-  game.workRound = round;
+// A changed game of `games` with the given text and accepted and working
+// values.
+GameRecord& ChangedGame(GameTable& games, const std::string& text,
+                        const std::string& event, const std::string& site,
+                        const std::string& round) {
+  GameRecord& game = games.AddGame(text);
+  games.SetValue(game, HeaderValue::Event, event);
+  game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+  games.SetValue(game, HeaderValue::Site, site);
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  games.SetValue(game, HeaderValue::Round, round);
+  game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   game.changed = true;
   return game;
 }
@@ -60,9 +63,10 @@ TEST(RewriteGameHeader, WritesAcceptedValuesOfEveryLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness;
-    GameRecord game = ChangedGame(GameText(), c.event, c.site, c.round);
-    RewriteGameHeader(harness.console, game);
-    EXPECT_EQ(c.expected, game.text);
+    GameTable games;
+    GameRecord& game = ChangedGame(games, GameText(), c.event, c.site, c.round);
+    RewriteGameHeader(harness.console, games, game);
+    EXPECT_EQ(c.expected, game.text());
     EXPECT_EQ("", harness.Output());
   }
 }
@@ -72,24 +76,26 @@ TEST(RewriteGameHeader, LeavesMovetextThatLooksLikeTagsAlone) {
   const std::string moves =
       "{[Site \"x\"] [Round \"y\"]} 1. e4 e5 1-0\r\n[Result \"z\"]";
   ConsoleHarness harness;
-  GameRecord game = ChangedGame(GameText("E", "S", "1", moves), "\"Event\"",
-                                "\"Site\"", "\"2\"");
+  GameTable games;
+  GameRecord& game = ChangedGame(games, GameText("E", "S", "1", moves),
+                                 "\"Event\"", "\"Site\"", "\"2\"");
   game.marked = true;
-  RewriteGameHeader(harness.console, game);
+  RewriteGameHeader(harness.console, games, game);
   std::string expected = GameText("Event", "Site", "2", moves);
   expected.insert(expected.find("[Result \"1-0\"]") + 14,
                   "\r\n[Marked \"MERVANTO\"]");
-  EXPECT_EQ(expected, game.text);
+  EXPECT_EQ(expected, game.text());
 }
 
 TEST(RewriteGameHeader, ValueHoldingAnotherTagOpeningIsNotThatTag) {
   // An accepted Event holding the characters of the Site opening must not
   // take the Site's place.
   ConsoleHarness harness;
-  GameRecord game =
-      ChangedGame(GameText(), "\"A [Site \"B\"", "\"Moscow\"", "\"12.3\"");
-  RewriteGameHeader(harness.console, game);
-  EXPECT_EQ(GameText("A [Site \"B", "Moscow"), game.text);
+  GameTable games;
+  GameRecord& game = ChangedGame(games, GameText(), "\"A [Site \"B\"",
+                                 "\"Moscow\"", "\"12.3\"");
+  RewriteGameHeader(harness.console, games, game);
+  EXPECT_EQ(GameText("A [Site \"B", "Moscow"), game.text());
 }
 
 TEST(RewriteGameHeader, MarkedLineFollowsResultTag) {
@@ -98,24 +104,25 @@ TEST(RewriteGameHeader, MarkedLineFollowsResultTag) {
       "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
       "[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 1/2-1/2\r\n";
   ConsoleHarness harness;
-  GameRecord game = ChangedGame(withRatings, "\"E\"", "\"S\"", "\"1\"");
+  GameTable games;
+  GameRecord& game = ChangedGame(games, withRatings, "\"E\"", "\"S\"", "\"1\"");
   game.marked = true;
-  RewriteGameHeader(harness.console, game);
+  RewriteGameHeader(harness.console, games, game);
   EXPECT_EQ(
       "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
       "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
       "[Marked \"MERVANTO\"]\r\n[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 "
       "1/2-1/2\r\n",
-      game.text);
+      game.text());
 
   // A game that already has a Marked tag gets a second one, first in line.
-  RewriteGameHeader(harness.console, game);
+  RewriteGameHeader(harness.console, games, game);
   EXPECT_EQ(
       "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
       "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
       "[Marked \"MERVANTO\"]\r\n[Marked \"MERVANTO\"]\r\n"
       "[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 1/2-1/2\r\n",
-      game.text);
+      game.text());
 }
 
 TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
@@ -136,15 +143,18 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness("\n");
-    GameRecord game = ChangedGame(GameText(), c.event, c.site, "\"12.3\"");
-    EXPECT_EQ(0, ExitCodeOf(harness,
-                            [&] { RewriteGameHeader(harness.console, game); }));
+    GameTable games;
+    GameRecord& game =
+        ChangedGame(games, GameText(), c.event, c.site, "\"12.3\"");
+    EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+                RewriteGameHeader(harness.console, games, game);
+              }));
     EXPECT_EQ("\a\a\n" + c.shown +
                   "\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
                   "   CHECK SITE TABLE (execution terminating)\n"
                   "\nTerminating Error: error in table\nPress Enter to Halt...",
               harness.Output());
-    EXPECT_EQ(c.text, game.text);
+    EXPECT_EQ(c.text, game.text());
   }
 }
 
@@ -212,11 +222,12 @@ TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
   for (const auto& [broken, message] : cases) {
     SCOPED_TRACE(message);
     ConsoleHarness harness;
-    GameRecord game =
-        ChangedGame(broken, "\"Ch URS\"", "\"Moskva\"", "\"12.3\"");
+    GameTable games;
+    GameRecord& game =
+        ChangedGame(games, broken, "\"Ch URS\"", "\"Moskva\"", "\"12.3\"");
     game.marked = true;
     try {
-      RewriteGameHeader(harness.console, game);
+      RewriteGameHeader(harness.console, games, game);
       ADD_FAILURE() << "returned";
     } catch (const FatalFault& fault) {
       EXPECT_EQ(message, fault.message);
@@ -245,33 +256,62 @@ TEST(SpliceGameText, ReplacesAndInsertsAtZeroBasedOffsets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameRecord game;
-    game.text = "abcdefgh";
-    SpliceGameText(game, c.first, c.last, c.value);
-    EXPECT_EQ(c.expected, game.text);
+    GameTable games;
+    GameRecord& game = games.AddGame("abcdefgh");
+    SpliceGameText(games, game, c.first, c.last, c.value);
+    EXPECT_EQ(c.expected, game.text());
   }
 }
 
 TEST(SpliceGameText, KeepsStorageWhenTheValueFits) {
-  GameRecord game;
-  game.text = GameText();
-  const char* storage = game.text.data();
-  SpliceGameText(game, 8, 13, "Moscow");
-  SpliceGameText(game, 8, 13, "Mos");
-  EXPECT_EQ(storage, game.text.data());
-  EXPECT_EQ(GameText("Mos"), game.text);
+  GameTable games;
+  GameRecord& game = games.AddGame(GameText());
+  const char* storage = game.text().data();
+  SpliceGameText(games, game, 8, 13, "Moscow");
+  SpliceGameText(games, game, 8, 13, "Mos");
+  EXPECT_EQ(storage, game.text().data());
+  EXPECT_EQ(GameText("Mos"), game.text());
 
-  // A longer value that outgrows the storage moves the text to a string of
-  // its new length.
-  std::string longText = GameText();
-  longText.shrink_to_fit();
-  const char* before = longText.data();
-  game.text = std::move(longText);
-  ASSERT_EQ(game.text.size(), game.text.capacity());
-  SpliceGameText(game, 8, 13, "Moscow Central Club");
-  EXPECT_EQ(GameText("Moscow Central Club"), game.text);
-  EXPECT_NE(before, game.text.data());
-  EXPECT_EQ(game.text.size(), game.text.capacity());
+  // A longer value moves the text to new storage of its new length; the old
+  // storage is left as it was.
+  GameRecord& other = games.AddGame(GameText());
+  const char* before = other.text().data();
+  SpliceGameText(games, other, 8, 13, "Moscow Central Club");
+  EXPECT_EQ(GameText("Moscow Central Club"), other.text());
+  EXPECT_NE(before, other.text().data());
+  EXPECT_EQ(GameText(), std::string_view(before, GameText().size()));
+}
+
+// Extracted values lie in the text that the rewrite splices: a shorter Event
+// moves the Site and Round in place, a longer one moves the whole text, and
+// the values written are still the accepted ones.
+TEST(RewriteGameHeader, WritesValuesThatLieInTheText) {
+  const struct {
+    const char* name;
+    const char* event;
+    std::string expected;
+  } cases[] = {
+      {"shorter event", "\"URS\"", GameText("URS")},
+      {"longer event", "\"USSR Championship\"", GameText("USSR Championship")},
+      {"event kept", nullptr, GameText()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHarness harness;
+    GameTable games;
+    GameRecord& game = games.AddGame(GameText());
+    ExtractHeaderValues(games, game);
+    if (c.event != nullptr) {
+      games.SetValue(game, HeaderValue::Event, c.event);
+    }
+    game.changed = true;
+    game.marked = true;
+    RewriteGameHeader(harness.console, games, game);
+    std::string expected = c.expected;
+    expected.insert(expected.find("[Result \"1-0\"]") + 14,
+                    "\r\n[Marked \"MERVANTO\"]");
+    EXPECT_EQ(expected, game.text());
+  }
 }
 
 }  // namespace

@@ -43,9 +43,12 @@ std::string BrowserLeft(std::size_t gameCount) {
 GameRecord& AddGame(GameTable& games, const std::string& site,
                     const std::string& event, const std::string& round) {
   GameRecord& game = games.AddGame("[Event \"" + event + "\"]\r\n");
-  game.site = game.workSite = "\"" + site + "\"";
-  game.event = game.workEvent = "\"" + event + "\"";
-  game.round = game.workRound = "\"" + round + "\"";
+  games.SetValue(game, HeaderValue::Site, "\"" + site + "\"");
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  games.SetValue(game, HeaderValue::Event, "\"" + event + "\"");
+  game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+  games.SetValue(game, HeaderValue::Round, "\"" + round + "\"");
+  game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   return game;
 }
 
@@ -107,14 +110,14 @@ TEST(ReviewChanges, AcceptAndUndoAcrossEntries) {
           kPrompt + "\n \"1.2\"\n\n" + kCompletion + BrowserLeft(3),
       harness.Output());
 
-  EXPECT_EQ("\"Moskau\"", moskva.site);
-  EXPECT_EQ("\"Moskau\"", moskva.workSite);
-  EXPECT_EQ("\"1.2\"", moskva.round);
-  EXPECT_EQ("\"1.2\"", moskva.workRound);
+  EXPECT_EQ("\"Moskau\"", games.site(moskva));
+  EXPECT_EQ("\"Moskau\"", games.workSite(moskva));
+  EXPECT_EQ("\"1.2\"", games.round(moskva));
+  EXPECT_EQ("\"1.2\"", games.workRound(moskva));
   EXPECT_TRUE(moskva.changed);
-  EXPECT_EQ("\"Moskau\"", moskva2.site);
-  EXPECT_EQ("\"Berlin GER\"", berlin.site);
-  EXPECT_EQ("\"Berlin GER\"", berlin.workSite);
+  EXPECT_EQ("\"Moskau\"", games.site(moskva2));
+  EXPECT_EQ("\"Berlin GER\"", games.site(berlin));
+  EXPECT_EQ("\"Berlin GER\"", games.workSite(berlin));
   EXPECT_FALSE(berlin.changed);
   for (std::size_t i = 1; i <= games.gameCount(); ++i) {
     EXPECT_FALSE(games.At(i).proposed);
@@ -140,10 +143,10 @@ TEST(ReviewChanges, UndoOfSiteEventEntryRestoresBothFieldsOfBothGames) {
           "\n \"Moscow URS\" \"Open\"\n \"Riga\" \"Ch URS\"\n\n" + kCompletion +
           BrowserLeft(3),
       harness.Output());
-  EXPECT_EQ("\"Moscow URS\"", first.workSite);
-  EXPECT_EQ("\"Open\"", first.workEvent);
-  EXPECT_EQ("\"Riga\"", second.workSite);
-  EXPECT_EQ("\"Ch URS\"", second.workEvent);
+  EXPECT_EQ("\"Moscow URS\"", games.workSite(first));
+  EXPECT_EQ("\"Open\"", games.workEvent(first));
+  EXPECT_EQ("\"Riga\"", games.workSite(second));
+  EXPECT_EQ("\"Ch URS\"", games.workEvent(second));
   EXPECT_FALSE(first.changed || second.changed || untouched.changed);
 }
 
@@ -165,10 +168,10 @@ TEST(ReviewChanges, SilentAcceptsProposalsOnScreenAndEveryLaterEntry) {
       "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
           kOptions + kPrompt + "\a\n" + kCompletion.substr(1) + BrowserLeft(2),
       harness.Output());
-  EXPECT_EQ("\"Moscow\"", game.site);
-  EXPECT_EQ("\"Ch USSR\"", game.event);
-  EXPECT_EQ("\"Riga LAT\"", other.site);
-  EXPECT_EQ("\"Ch USSR\"", other.event);
+  EXPECT_EQ("\"Moscow\"", games.site(game));
+  EXPECT_EQ("\"Ch USSR\"", games.event(game));
+  EXPECT_EQ("\"Riga LAT\"", games.site(other));
+  EXPECT_EQ("\"Ch USSR\"", games.event(other));
   EXPECT_TRUE(game.changed && other.changed);
 }
 
@@ -191,7 +194,7 @@ TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
             kOptions + kPrompt,
         harness.Output());
     EXPECT_FALSE(game.changed);
-    EXPECT_EQ("\"Moskva\"", game.site);
+    EXPECT_EQ("\"Moskva\"", games.site(game));
   }
 }
 
@@ -221,7 +224,7 @@ TEST(ReviewChanges, HelpViewAndUnknownRepliesAskAgain) {
           "\n 'Open' > 'Cup'  (Event Replace)\n\n" +
           kPrompt + "\n" + kCompletion + BrowserLeft(2),
       harness.Output());
-  EXPECT_EQ("\"Moscow\"", game.site);
+  EXPECT_EQ("\"Moscow\"", games.site(game));
   EXPECT_TRUE(game.changed);
   EXPECT_FALSE(state.showOptions);
 }
@@ -240,7 +243,7 @@ TEST(ReviewChanges, NothingToReview) {
     EXPECT_EQ(-1, Review(harness, *table, games, state));
     ExpectBytes(kCompletion + BrowserLeft(1), harness.Output());
     EXPECT_TRUE(state.showOptions);
-    EXPECT_EQ("\"Moskva\"", games.At(1).workSite);
+    EXPECT_EQ("\"Moskva\"", games.workSite(games.At(1)));
     EXPECT_FALSE(games.At(1).changed);
   }
 }

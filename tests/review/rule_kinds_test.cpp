@@ -12,12 +12,17 @@ namespace {
 
 using testing::Quoted;
 
-GameRecord GameWith(std::string_view site, std::string_view event,
-                    std::string_view round) {
-  GameRecord game;
-  game.site = game.workSite = Quoted(site);
-  game.event = game.workEvent = Quoted(event);
-  game.round = game.workRound = Quoted(round);
+// A game of `games` whose accepted and working values are the given ones,
+// quoted.
+GameRecord& GameWith(GameTable& games, std::string_view site,
+                     std::string_view event, std::string_view round) {
+  GameRecord& game = games.AddGame("");
+  games.SetValue(game, HeaderValue::Site, Quoted(site));
+  game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  games.SetValue(game, HeaderValue::Event, Quoted(event));
+  game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
+  games.SetValue(game, HeaderValue::Round, Quoted(round));
+  game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   return game;
 }
 
@@ -83,37 +88,39 @@ TEST(TryEntryOnGame, EveryKindWorksOnItsValues) {
     SCOPED_TRACE(c.name);
     testing::ConsoleHarness harness;
     RuleContext context;
-    GameRecord game = GameWith(c.site, c.event, c.round);
+    GameTable games;
+    GameRecord& game = GameWith(games, c.site, c.event, c.round);
     const std::optional<bool> matched =
-        TryEntryOnGame(harness.console, c.entry, game, context);
+        TryEntryOnGame(harness.console, c.entry, games, game, context);
     ASSERT_TRUE(matched.has_value());
     EXPECT_EQ(c.matched, *matched);
-    EXPECT_EQ(Quoted(c.siteAfter), game.workSite);
-    EXPECT_EQ(Quoted(c.eventAfter), game.workEvent);
-    EXPECT_EQ(Quoted(c.roundAfter), game.workRound);
+    EXPECT_EQ(Quoted(c.siteAfter), games.workSite(game));
+    EXPECT_EQ(Quoted(c.eventAfter), games.workEvent(game));
+    EXPECT_EQ(Quoted(c.roundAfter), games.workRound(game));
     EXPECT_EQ(c.shown, harness.Output());
     EXPECT_EQ(c.matched, context.anyProposal);
     // Accepted values are the review's to change.
-    EXPECT_EQ(Quoted(c.site), game.site);
-    EXPECT_EQ(Quoted(c.event), game.event);
-    EXPECT_EQ(Quoted(c.round), game.round);
+    EXPECT_EQ(Quoted(c.site), games.site(game));
+    EXPECT_EQ(Quoted(c.event), games.event(game));
+    EXPECT_EQ(Quoted(c.round), games.round(game));
   }
 }
 
 TEST(TryEntryOnGame, SetsTheFlagsOfTheChangedFields) {
   testing::ConsoleHarness harness;
   RuleContext context;
-  GameRecord game = GameWith("Berlin GER", "Open", "1");
+  GameTable games;
+  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
   TryEntryOnGame(harness.console,
-                 Entry(SectionKind::SiteEventReplace, "GER", "Germany"), game,
-                 context);
+                 Entry(SectionKind::SiteEventReplace, "GER", "Germany"), games,
+                 game, context);
   EXPECT_TRUE(context.siteChanged);
   EXPECT_FALSE(context.eventChanged);
   EXPECT_FALSE(context.roundChanged);
 
-  GameRecord round = GameWith("Berlin", "Open", "1.2");
+  GameRecord& round = GameWith(games, "Berlin", "Open", "1.2");
   TryEntryOnGame(harness.console, Entry(SectionKind::RoundReplace, "n.n", "n"),
-                 round, context);
+                 games, round, context);
   EXPECT_TRUE(context.roundChanged);
   EXPECT_FALSE(context.eventChanged);
 }
@@ -121,28 +128,30 @@ TEST(TryEntryOnGame, SetsTheFlagsOfTheChangedFields) {
 TEST(TryEntryOnGame, FillsTheContextFromTheEntry) {
   testing::ConsoleHarness harness;
   RuleContext context;
+  GameTable games;
   context.toText = "stale";
-  GameRecord game = GameWith("Berlin GER", "Open", "1");
+  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
   TryEntryOnGame(harness.console,
-                 Entry(SectionKind::SiteReplace, "GER", std::nullopt, 0), game,
-                 context);
+                 Entry(SectionKind::SiteReplace, "GER", std::nullopt, 0), games,
+                 game, context);
   EXPECT_EQ("GER", context.fromText);
   EXPECT_EQ("", context.toText);
   EXPECT_EQ(0, context.separator);
-  EXPECT_EQ("\"Berlin\"", game.workSite);
+  EXPECT_EQ("\"Berlin\"", games.workSite(game));
 }
 
 TEST(TryEntryOnGame, UnknownSectionTriesNothing) {
   testing::ConsoleHarness harness;
   RuleContext context;
-  GameRecord game = GameWith("GER", "GER", "1");
+  GameTable games;
+  GameRecord& game = GameWith(games, "GER", "GER", "1");
   game.proposed = true;
   const std::optional<bool> matched = TryEntryOnGame(
       harness.console, Entry(SectionKind::UnknownSection, "GER", "Germany"),
-      game, context);
+      games, game, context);
   EXPECT_FALSE(matched.has_value());
-  EXPECT_EQ("\"GER\"", game.workSite);
-  EXPECT_EQ("\"GER\"", game.workEvent);
+  EXPECT_EQ("\"GER\"", games.workSite(game));
+  EXPECT_EQ("\"GER\"", games.workEvent(game));
   EXPECT_TRUE(game.proposed);
   EXPECT_FALSE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
@@ -151,13 +160,14 @@ TEST(TryEntryOnGame, UnknownSectionTriesNothing) {
 TEST(TryEntryOnGame, SilentStoresWithoutShowing) {
   testing::ConsoleHarness harness;
   RuleContext context;
+  GameTable games;
   context.silent = true;
-  GameRecord game = GameWith("Berlin GER", "Open", "1");
+  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
   EXPECT_EQ(true,
             TryEntryOnGame(harness.console,
                            Entry(SectionKind::SiteReplace, "GER", "Germany"),
-                           game, context));
-  EXPECT_EQ("\"Berlin Germany\"", game.workSite);
+                           games, game, context));
+  EXPECT_EQ("\"Berlin Germany\"", games.workSite(game));
   EXPECT_TRUE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
 }
