@@ -91,6 +91,39 @@ void SqueezeInPlace(std::string& text) {
   text.resize(write);
 }
 
+// Appends the squeezed `text` to `out`: the first stretch that needs no
+// change is copied whole, the rest character by character.
+void AppendSqueezedText(std::string& out, std::string_view text) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  std::size_t read = FirstToSqueeze(data, size);
+  if (read == size) {
+    if (size > 0 && data[size - 1] == ' ') {
+      --size;
+    }
+    out.append(data, size);
+    return;
+  }
+  const std::size_t lineStart = out.size();
+  out.append(data, read);
+  bool previousBlank = read == 0 || data[read - 1] == ' ';
+  for (; read < size; ++read) {
+    const char ch = data[read];
+    if (IsBlankOrTab(ch)) {
+      if (!previousBlank) {
+        out.push_back(' ');
+        previousBlank = true;
+      }
+    } else {
+      out.push_back(ch);
+      previousBlank = false;
+    }
+  }
+  if (out.size() > lineStart && out.back() == ' ') {
+    out.pop_back();
+  }
+}
+
 void UpperInPlace(std::string& text) {
   for (char& ch : text) {
     if (ch >= 'a' && ch <= 'z') {
@@ -243,6 +276,9 @@ void SqueezeStr(ShortText& text) {
 }
 void SqueezeStr(std::string& text) {
   SqueezeInPlace(text);
+}
+void AppendSqueezed(std::string& out, std::string_view text) {
+  AppendSqueezedText(out, text);
 }
 
 void UpperStr(ShortText& text) {

@@ -60,6 +60,9 @@ void CollapseBlanks(ShortText& text);
 bool IsSqueezed(std::string_view text);
 void SqueezeStr(ShortText& text);
 void SqueezeStr(std::string& text);
+// Appends `text` to `out` as SqueezeStr would leave it, in one pass; an
+// already squeezed text is only scanned and copied.
+void AppendSqueezed(std::string& out, std::string_view text);
 
 // ASCII case: only a-z and A-Z change.
 void UpperStr(ShortText& text);

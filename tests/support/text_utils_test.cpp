@@ -254,6 +254,10 @@ const std::pair<std::string, std::string> kSqueezeCases[] = {
     {"[Site \"x  y\"]", "[Site \"x y\"]"},
     {std::string("a\0 \0b", 5), std::string("a\0 \0b", 5)},
     {"\xe9  \xff", "\xe9 \xff"},
+    {"a b c d e f g h i j", "a b c d e f g h i j"},
+    {"a b c d e f g  h", "a b c d e f g h"},
+    {"abcdefg ", "abcdefg"},
+    {"abcdefgh ", "abcdefgh"},
 };
 
 TEST(SqueezeStr, TabsBecomeBlanksAndBlankRunsGo) {
@@ -266,6 +270,10 @@ TEST(SqueezeStr, TabsBecomeBlanksAndBlankRunsGo) {
     std::string line = text;
     SqueezeStr(line);
     EXPECT_EQ(expected, line);
+    // Appending squeezed leaves what was there, a trailing blank included.
+    std::string appended = "x ";
+    AppendSqueezed(appended, text);
+    EXPECT_EQ("x " + expected, appended);
     // IsSqueezed holds exactly when squeezing changes nothing.
     EXPECT_EQ(text == expected, IsSqueezed(text));
     EXPECT_TRUE(IsSqueezed(expected));
