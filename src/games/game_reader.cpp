@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,49 @@ constexpr std::size_t kResultValueCapacity = 31;
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// Whether `text` holds `part`, which is not empty: the character of `part`
+// at `anchor` is looked for with memchr and the whole part compared around
+// each one found, so an anchor that is rare in `text` makes the search
+// about as fast as memchr.
+bool ContainsAround(std::string_view text, std::string_view part,
+                    std::size_t anchor) {
+  if (part.size() > text.size()) {
+    return false;
+  }
+  const std::size_t lastStart = text.size() - part.size();
+  std::size_t start = 0;
+  while (start <= lastStart) {
+    const void* found = std::memchr(text.data() + start + anchor, part[anchor],
+                                    lastStart - start + 1);
+    if (found == nullptr) {
+      return false;
+    }
+    start = static_cast<std::size_t>(static_cast<const char*>(found) -
+                                     text.data()) -
+            anchor;
+    if (text.substr(start, part.size()) == part) {
+      return true;
+    }
+    ++start;
+  }
+  return false;
+}
+
+// The offset in `value` of its first character that is rare in movetext,
+// which is mostly move numbers, letters, dots and blanks: the "-" of "1-0",
+// the "/" of "1/2-1/2". 0 when every character is common.
+std::size_t RareCharacterOffset(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char ch = value[i];
+    const bool common = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ||
+                        (ch >= 'A' && ch <= 'Z') || ch == '.' || ch == ' ';
+    if (!common) {
+      return i;
+    }
+  }
+  return 0;
 }
 
 bool IsCapital(char ch) {
@@ -85,9 +131,93 @@ TagLineScan ScanTagLine(std::string_view line) {
   return scan;
 }
 
+// The number of brackets and double quotes in `text`. Counted without a
+// branch per character, which the compiler can turn into vector code.
+std::size_t CountTagMarks(std::string_view text) {
+  std::size_t count = 0;
+  for (const char ch : text) {
+    count += static_cast<std::size_t>((ch == '[') | (ch == ']') | (ch == '"'));
+  }
+  return count;
+}
+
+// The verdict on the common tag line, in which the only brackets are the
+// first and last character and the only double quotes are the one after
+// the first blank and the one before the last character: such a line needs
+// no repair, and the full scan would find exactly what is tested here.
+// Absent for any other line.
+std::optional<bool> JudgePlainTagLine(std::string_view line) {
+  if (line.size() < 4 || line.front() != '[' || line.back() != ']' ||
+      line[line.size() - 2] != '"') {
+    return std::nullopt;
+  }
+  const std::size_t firstBlank = line.find(' ');
+  const std::size_t closingQuote = line.size() - 2;
+  if (firstBlank == std::string_view::npos || firstBlank + 1 >= closingQuote ||
+      line[firstBlank + 1] != '"' ||
+      CountTagMarks(line.substr(1, line.size() - 2)) != 2) {
+    return std::nullopt;
+  }
+  // Good unless the name begins with no capital, a blank follows the
+  // opening quote or a blank precedes the closing quote and "]".
+  return IsCapital(line[1]) && line[firstBlank + 2] != ' ' &&
+         line[closingQuote - 1] != ' ';
+}
+
+// CheckTagLine on the characters of a line held in a larger text.
+bool JudgeTagLine(Console& console, std::span<char> chars,
+                  std::int64_t lineNumber) {
+  const std::string_view line(chars.data(), chars.size());
+  if (const std::optional<bool> plain = JudgePlainTagLine(line)) {
+    return *plain;
+  }
+  const TagLineScan scan = ScanTagLine(line);
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']' ||
+      !IsCapital(line[1]) || scan.blankQuoteBracket || !scan.quoteBracket) {
+    return false;
+  }
+  // The tag name holds no blank, and one blank separates it from the value:
+  // the first blank is the one before a double quote.
+  if (scan.firstBlank == std::string::npos ||
+      scan.firstBlank + 1 >= line.size() || line[scan.firstBlank + 1] != '"') {
+    return false;
+  }
+
+  if (scan.openBrackets > 1) {
+    std::replace(chars.begin() + 1, chars.end(), '[', '{');
+    AnnounceRepair(console,
+                   " embedded bracket changed to { at Line:", lineNumber, line);
+  }
+  if (scan.closeBrackets > 1) {
+    std::replace(chars.begin(), chars.end() - 1, ']', '}');
+    AnnounceRepair(console,
+                   " embedded bracket changed to } at Line:", lineNumber, line);
+  }
+  if (scan.quotes < 2) {
+    FatalError("Logic #7364");
+  }
+  if (scan.quotes > 2) {
+    const std::size_t first = line.find('"');
+    const std::size_t last = line.rfind('"');
+    std::replace(chars.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                 chars.begin() + static_cast<std::ptrdiff_t>(last), '"', '\'');
+    AnnounceRepair(console, " embedded quote changed to single quote at Line:",
+                   lineNumber, line);
+    // The repair may have taken the quote of a quote and blank pair.
+    return !Contains(line, "\" ");
+  }
+  // Bracket repairs touch neither quotes nor blanks.
+  return !scan.quoteBlank;
+}
+
 enum class LineOutcome { TagLine, BlankLine, TextLine, Reported };
 
 // One call of ReadGame: the game being read, over the run's reader state.
+// The game's text and the current line share one buffer: the text so far,
+// every line with its line end, then the current line from `lineStart_` on.
+// A line is squeezed straight into the buffer and joins the game by gaining
+// its line end, so it is copied once. The line read and not taken is handed
+// back in the state's `currentLine` at the end.
 class GameReading {
  public:
   GameReading(Console& console, LineSource& source, ReaderState& state,
@@ -101,28 +231,59 @@ class GameReading {
   void Read();
 
  private:
+  void ReadGameText();
+  std::string_view GameText() const {
+    return std::string_view(text_).substr(0, lineStart_);
+  }
+  std::string_view CurrentLine() const {
+    return std::string_view(text_).substr(lineStart_);
+  }
+  void ReadLine();
   void AppendLine();
   LineOutcome TakeNextLine(std::string_view prefix);
   bool FinishGame();
   void ReportGameError(std::string_view message);
   void TakeResultValue();
-  bool LineHoldsResult() const {
-    return !resultValue_.empty() && Contains(state_.currentLine, resultValue_);
-  }
-  void StoreGame() { games_.AddGame(text_); }
+  bool LineHoldsResult() const;
+  void StoreGame() { games_.AddGame(GameText()); }
 
   Console& console_;
   LineSource& source_;
   ReaderState& state_;
   GameTable& games_;
   std::string& text_;
-  std::string resultValue_;  // the Result tag's value without its quotes
+  std::size_t lineStart_ = 0;  // where the current line begins in text_
+  std::string resultValue_;
+  std::size_t resultAnchor_ =
+      0;  // where ContainsAround looks in resultValue_    // the Result tag's
+          // value without its quotes
 };
+
+// Reads the next line, squeezed, as the current line, in place of the one
+// there; counts it and sets `endOfInput` with the last line, as ReadLine.
+void GameReading::ReadLine() {
+  std::string_view line;
+  source_.ReadLine(line);
+  ++state_.lineNumber;
+  text_.resize(lineStart_);
+  AppendSqueezed(text_, line);
+  if (source_.AtEnd()) {
+    state_.endOfInput = true;
+  }
+}
 
 // The current line and its line end join the game's text.
 void GameReading::AppendLine() {
-  text_.append(state_.currentLine).append(kLineEnd);
-  state_.currentLine.clear();
+  text_.append(kLineEnd);
+  lineStart_ = text_.size();
+}
+
+// Whether the current line holds the Result value. Movetext is full of the
+// value's first character (a move number's digit), so the search steps
+// from one of its rare characters to the next instead.
+bool GameReading::LineHoldsResult() const {
+  return !resultValue_.empty() &&
+         ContainsAround(CurrentLine(), resultValue_, resultAnchor_);
 }
 
 // Adds the current line to the game and judges the next one: a tag line
@@ -130,8 +291,8 @@ void GameReading::AppendLine() {
 // or a line of movetext. Anything else has been reported.
 LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
   AppendLine();
-  ReadLine(source_, state_);
-  const std::string& line = state_.currentLine;
+  ReadLine();
+  const std::string_view line = CurrentLine();
   if (line.empty()) {
     return LineOutcome::BlankLine;
   }
@@ -142,7 +303,8 @@ LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
     ReportGameError("Premature EOF");
     return LineOutcome::Reported;
   }
-  if (!CheckTagLine(console_, state_.currentLine, state_.lineNumber)) {
+  if (!JudgeTagLine(console_, std::span<char>(text_).subspan(lineStart_),
+                    state_.lineNumber)) {
     ReportGameError("Bad PGN");
     return LineOutcome::Reported;
   }
@@ -166,24 +328,24 @@ bool GameReading::FinishGame() {
     StoreGame();
     return true;
   }
-  ReadLine(source_, state_);
-  const std::string& line = state_.currentLine;
+  ReadLine();
   if (state_.endOfInput) {
+    const std::string_view line = CurrentLine();
     if (!line.empty() && !line.starts_with(kEventPrefix) && LineHoldsResult()) {
       return false;
     }
     StoreGame();
     return true;
   }
-  if (!line.empty() && !line.starts_with(kEventPrefix)) {
+  if (!CurrentLine().empty() && !CurrentLine().starts_with(kEventPrefix)) {
     return false;
   }
-  while (line.empty()) {
+  while (CurrentLine().empty()) {
     if (state_.endOfInput) {
       StoreGame();
       return true;
     }
-    ReadLine(source_, state_);
+    ReadLine();
   }
   StoreGame();
   return true;
@@ -194,10 +356,10 @@ bool GameReading::FinishGame() {
 // in `currentLine`, and the next game starts from it.
 void GameReading::ReportGameError(std::string_view message) {
   console_.BlankLine();
-  console_.WriteLine(text_);
+  console_.WriteLine(GameText());
   console_.Write(" ");
-  console_.WriteLine(state_.currentLine);
-  const std::string errorLine = std::move(state_.currentLine);
+  console_.WriteLine(CurrentLine());
+  const std::string errorLine(CurrentLine());
   const std::int64_t errorLineNumber = state_.lineNumber;
 
   // The first line is read before anything is tested, so a report at an
@@ -213,7 +375,8 @@ void GameReading::ReportGameError(std::string_view message) {
       console_.WriteLine(line);
     }
   } while (!source_.AtEnd() && !atGameStart);
-  state_.currentLine.assign(line);
+  text_.resize(lineStart_);
+  text_.append(line);
   if (source_.AtEnd()) {
     state_.endOfInput = true;
   }
@@ -230,32 +393,45 @@ void GameReading::ReportGameError(std::string_view message) {
 // The value of the Result tag line in `currentLine`: after its first double
 // quote and before its closing quote and "]".
 void GameReading::TakeResultValue() {
-  const std::string& line = state_.currentLine;
+  const std::string_view line = CurrentLine();
   const std::size_t quote = line.find('"');
   if (quote == std::string::npos || line.size() < quote + 3) {
     FatalError("Logic #8626");
   }
   const std::size_t length = line.size() - 2 - (quote + 1);
-  resultValue_.assign(line, quote + 1, std::min(length, kResultValueCapacity));
+  resultValue_.assign(
+      line.substr(quote + 1, std::min(length, kResultValueCapacity)));
+  resultAnchor_ = RareCharacterOffset(resultValue_);
 }
 
+// The line left current, which the next game starts from, goes back to the
+// state; the buffer keeps only the text of the game.
 void GameReading::Read() {
-  text_.clear();
-  if (state_.currentLine.empty()) {
-    ReadNonBlankLine(source_, state_);
+  text_.assign(state_.currentLine);
+  lineStart_ = 0;
+  ReadGameText();
+  state_.currentLine.assign(CurrentLine());
+  text_.resize(lineStart_);
+}
+
+void GameReading::ReadGameText() {
+  if (text_.empty()) {
+    do {
+      ReadLine();
+    } while (text_.empty() && !source_.AtEnd());
     if (state_.endOfInput) {
       return;
     }
   }
   ++state_.gameNumber;
-  if (!state_.currentLine.starts_with(kEventPrefix)) {
+  if (!CurrentLine().starts_with(kEventPrefix)) {
     ReportGameError("Odd game start");
     return;
   }
   // The Event line is judged and repaired like every other tag line; one
   // left as it stood by an error skip is squeezed first.
-  SqueezeStr(state_.currentLine);
-  if (!CheckTagLine(console_, state_.currentLine, state_.lineNumber)) {
+  SqueezeStr(text_);
+  if (!CheckTagLine(console_, text_, state_.lineNumber)) {
     ReportGameError("Bad PGN");
     return;
   }
@@ -282,7 +458,8 @@ void GameReading::Read() {
     console_.WriteLine(
         " adding missing blank line after last PGN header. Line:" +
         std::to_string(state_.lineNumber));
-    text_.append(kLineEnd);
+    text_.insert(lineStart_, kLineEnd);
+    lineStart_ += kLineEnd.size();
   } else if (outcome == LineOutcome::BlankLine) {
     outcome = TakeNextLine({});
     if (outcome == LineOutcome::Reported) {
@@ -303,7 +480,7 @@ void GameReading::Read() {
       }
       continue;
     }
-    const std::string& line = state_.currentLine;
+    const std::string_view line = CurrentLine();
     if (line.starts_with('[') && Contains(line, "\"]")) {
       ReportGameError("Expecting game end, found header");
       return;
@@ -323,9 +500,9 @@ void GameReading::Read() {
 void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
   source.ReadLine(line);
-  state.currentLine.assign(line);
+  state.currentLine.clear();
+  AppendSqueezed(state.currentLine, line);
   ++state.lineNumber;
-  SqueezeStr(state.currentLine);
   if (source.AtEnd()) {
     state.endOfInput = true;
   }
@@ -335,9 +512,9 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
   std::string_view line;
   do {
     source.ReadLine(line);
-    state.currentLine.assign(line);
+    state.currentLine.clear();
+    AppendSqueezed(state.currentLine, line);
     ++state.lineNumber;
-    SqueezeStr(state.currentLine);
   } while (state.currentLine.empty() && !source.AtEnd());
   if (source.AtEnd()) {
     state.endOfInput = true;
@@ -346,43 +523,7 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
 
 bool CheckTagLine(Console& console, std::string& line,
                   std::int64_t lineNumber) {
-  const TagLineScan scan = ScanTagLine(line);
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']' ||
-      !IsCapital(line[1]) || scan.blankQuoteBracket || !scan.quoteBracket) {
-    return false;
-  }
-  // The tag name holds no blank, and one blank separates it from the value:
-  // the first blank is the one before a double quote.
-  if (scan.firstBlank == std::string::npos ||
-      scan.firstBlank + 1 >= line.size() || line[scan.firstBlank + 1] != '"') {
-    return false;
-  }
-
-  if (scan.openBrackets > 1) {
-    std::replace(line.begin() + 1, line.end(), '[', '{');
-    AnnounceRepair(console,
-                   " embedded bracket changed to { at Line:", lineNumber, line);
-  }
-  if (scan.closeBrackets > 1) {
-    std::replace(line.begin(), line.end() - 1, ']', '}');
-    AnnounceRepair(console,
-                   " embedded bracket changed to } at Line:", lineNumber, line);
-  }
-  if (scan.quotes < 2) {
-    FatalError("Logic #7364");
-  }
-  if (scan.quotes > 2) {
-    const std::size_t first = line.find('"');
-    const std::size_t last = line.rfind('"');
-    std::replace(line.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                 line.begin() + static_cast<std::ptrdiff_t>(last), '"', '\'');
-    AnnounceRepair(console, " embedded quote changed to single quote at Line:",
-                   lineNumber, line);
-    // The repair may have taken the quote of a quote and blank pair.
-    return !Contains(line, "\" ");
-  }
-  // Bracket repairs touch neither quotes nor blanks.
-  return !scan.quoteBlank;
+  return JudgeTagLine(console, line, lineNumber);
 }
 
 void ReadGame(Console& console, LineSource& source, ReaderState& state,

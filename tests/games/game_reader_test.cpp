@@ -198,6 +198,13 @@ TEST(CheckTagLine, JudgesAndRepairsTagLines) {
       {R"([White Elo "A"])", false, R"([White Elo "A"])", ""},
       {R"([Event A])", false, R"([Event A])", ""},
       {"[", false, "[", ""},
+      {R"([A "x"])", true, R"([A "x"])", ""},
+      {R"([Event "])", false, R"([Event "])", ""},
+      {R"([ "A"])", false, R"([ "A"])", ""},
+      {R"([Event "A" ])", false, R"([Event "A" ])", ""},
+      {R"([Event ""A"])", true, R"([Event "'A"])",
+       "\n embedded quote changed to single quote at Line:7\n"
+       " [Event \"'A\"]\n"},
       {R"([Event "A [B] C"])", true, R"([Event "A {B} C"])",
        "\n embedded bracket changed to { at Line:7\n"
        " [Event \"A {B] C\"]\n"
