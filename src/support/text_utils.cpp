@@ -26,6 +26,17 @@ std::uint64_t BytesEqualTo(std::uint64_t word, char ch) {
   return ~(((diff & kLowBits) + kLowBits) | diff | kLowBits);
 }
 
+// The top bit of every byte of the eight characters at `data` that squeezing
+// would change: a tab, or a blank after a blank. `blankBefore` has the top
+// bit of its lowest byte set when the character before them is a blank.
+std::uint64_t WordToSqueeze(const char* data, std::uint64_t blankBefore,
+                            std::uint64_t& blanks) {
+  std::uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  blanks = BytesEqualTo(word, ' ');
+  return BytesEqualTo(word, '\t') | (blanks & ((blanks << 8) | blankBefore));
+}
+
 // The 0-based offset of the first character squeezing would change: a tab,
 // a leading blank or the second of two adjacent blanks; `size` when there
 // is none. Eight characters are tested at a time.
@@ -35,16 +46,27 @@ std::size_t FirstToSqueeze(const char* data, std::size_t size) {
   // set at the start, so that a leading blank counts.
   std::uint64_t blankBefore = 0x80;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; read + 8 <= size; read += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + read, sizeof word);
-      const std::uint64_t blanks = BytesEqualTo(word, ' ');
-      const std::uint64_t found =
-          BytesEqualTo(word, '\t') | (blanks & ((blanks << 8) | blankBefore));
-      if (found != 0) {
-        return read + static_cast<std::size_t>(std::countr_zero(found) / 8);
+    if (size >= 8) {
+      std::uint64_t blanks = 0;
+      for (; read + 8 <= size; read += 8) {
+        const std::uint64_t found =
+            WordToSqueeze(data + read, blankBefore, blanks);
+        if (found != 0) {
+          return read + static_cast<std::size_t>(std::countr_zero(found) / 8);
+        }
+        blankBefore = blanks >> 56;
       }
-      blankBefore = blanks >> 56;
+      if (read == size) {
+        return size;
+      }
+      // The last eight characters, some tested already: none of those is
+      // found again, or the loop would have stopped at it.
+      const std::size_t last = size - 8;
+      const std::uint64_t found =
+          WordToSqueeze(data + last, data[last - 1] == ' ' ? 0x80 : 0, blanks);
+      return found == 0
+                 ? size
+                 : last + static_cast<std::size_t>(std::countr_zero(found) / 8);
     }
   }
   bool previousBlank = blankBefore != 0;

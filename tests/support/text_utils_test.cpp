@@ -258,6 +258,10 @@ const std::pair<std::string, std::string> kSqueezeCases[] = {
     {"a b c d e f g  h", "a b c d e f g h"},
     {"abcdefg ", "abcdefg"},
     {"abcdefgh ", "abcdefgh"},
+    {"abcdefg  h", "abcdefg h"},
+    {"abcdefgh\tij", "abcdefgh ij"},
+    {"abcdefghi  j", "abcdefghi j"},
+    {"a cdefghijklm\t", "a cdefghijklm"},
 };
 
 TEST(SqueezeStr, TabsBecomeBlanksAndBlankRunsGo) {
