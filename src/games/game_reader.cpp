@@ -252,11 +252,9 @@ class GameReading {
   ReaderState& state_;
   GameTable& games_;
   std::string& text_;
-  std::size_t lineStart_ = 0;  // where the current line begins in text_
-  std::string resultValue_;
-  std::size_t resultAnchor_ =
-      0;  // where ContainsAround looks in resultValue_    // the Result tag's
-          // value without its quotes
+  std::size_t lineStart_ = 0;     // where the current line begins in text_
+  std::string resultValue_;       // the Result tag's value without its quotes
+  std::size_t resultAnchor_ = 0;  // its character ContainsAround looks for
 };
 
 // Reads the next line, squeezed, as the current line, in place of the one
@@ -415,10 +413,10 @@ void GameReading::Read() {
 }
 
 void GameReading::ReadGameText() {
-  if (text_.empty()) {
+  if (CurrentLine().empty()) {
     do {
       ReadLine();
-    } while (text_.empty() && !source_.AtEnd());
+    } while (CurrentLine().empty() && !source_.AtEnd());
     if (state_.endOfInput) {
       return;
     }
@@ -429,7 +427,8 @@ void GameReading::ReadGameText() {
     return;
   }
   // The Event line is judged and repaired like every other tag line; one
-  // left as it stood by an error skip is squeezed first.
+  // left as it stood by an error skip is squeezed first. The buffer holds
+  // only this line yet.
   SqueezeStr(text_);
   if (!CheckTagLine(console_, text_, state_.lineNumber)) {
     ReportGameError("Bad PGN");
