@@ -44,12 +44,13 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
   }
   LineSource source;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     errorCode = EISDIR;
     ::close(fd);
     return std::nullopt;
   }
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
     void* mapping = ::mmap(nullptr, static_cast<std::size_t>(info.st_size),
                            PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapping != MAP_FAILED) {
