@@ -508,16 +508,9 @@ void ReadLine(LineSource& source, ReaderState& state) {
 }
 
 void ReadNonBlankLine(LineSource& source, ReaderState& state) {
-  std::string_view line;
   do {
-    source.ReadLine(line);
-    state.currentLine.clear();
-    AppendSqueezed(state.currentLine, line);
-    ++state.lineNumber;
+    ReadLine(source, state);
   } while (state.currentLine.empty() && !source.AtEnd());
-  if (source.AtEnd()) {
-    state.endOfInput = true;
-  }
 }
 
 bool CheckTagLine(Console& console, std::string& line,
