@@ -1,11 +1,9 @@
 #include "games/game_order.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <span>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,22 +13,6 @@
 namespace tagmend {
 
 namespace {
-
-// Byte-wise comparison as unsigned codes; a prefix is smaller than the
-// longer value. Negative, zero or positive.
-int CompareValues(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  if (common > 0) {
-    const int result = std::memcmp(a.data(), b.data(), common);
-    if (result != 0) {
-      return result;
-    }
-  }
-  if (a.size() == b.size()) {
-    return 0;
-  }
-  return a.size() < b.size() ? -1 : 1;
-}
 
 using References = std::span<GameRecord*>;
 
@@ -46,8 +28,7 @@ bool LoadLess(const GameRecord* a, const GameRecord* b) {
 }
 
 // The rank of each game's value among the distinct values of `games`, in
-// the order CompareValues gives them (std::string_view compares the same
-// way: unsigned bytes, prefix first). Each distinct value is compared only
+// the order GameLess gives them. Each distinct value is compared only
 // while its rank is decided, so ties cost a hash lookup and no comparison.
 // Gives the number of distinct values in `distinct`.
 template <typename ValueOf>
@@ -173,12 +154,13 @@ bool GameLess(const GameTable& games, const GameRecord* a, const GameRecord* b,
   if (a == nullptr || b == nullptr) {
     FatalError("Nil sort");
   }
+  // Values compare as std::string_view does: byte by byte as unsigned
+  // codes, a prefix before the longer value.
   if (order == SortOrder::SiteEvent) {
-    if (const int site = CompareValues(games.site(*a), games.site(*b));
-        site != 0) {
+    if (const int site = games.site(*a).compare(games.site(*b)); site != 0) {
       return site < 0;
     }
-    if (const int event = CompareValues(games.event(*a), games.event(*b));
+    if (const int event = games.event(*a).compare(games.event(*b));
         event != 0) {
       return event < 0;
     }
