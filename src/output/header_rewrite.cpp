@@ -120,11 +120,13 @@ void SpliceGameText(GameTable& games, GameRecord& game, std::size_t first,
   const std::size_t replaced = last.has_value() ? *last - first + 1 : 0;
   const std::size_t length = value.size();
   if (length <= replaced) {
-    // Overwrite in place; a shorter value moves the tail left once.
+    // Overwrite in place; only a shorter value moves the tail, left, once.
     char* storage = game.textStorage();
     std::copy(value.begin(), value.end(), storage + first);
-    std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
-              text.end(), storage + first + length);
+    if (length < replaced) {
+      std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
+                text.end(), storage + first + length);
+    }
     game.SetText(storage, text.size() - replaced + length);
     return;
   }
