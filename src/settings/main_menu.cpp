@@ -402,7 +402,7 @@ void RunMenu(Console& console, std::string_view home, IniRec& record) {
     ShortText line = console.ReadReply(kMenuLineCapacity);
     SqueezeStr(line);
     ReplaceFirst(" ", " : ", line);
-    if (line.length() == 1 && (line == "0" || line == "Q" || line == "q")) {
+    if (line == "0" || line == "Q" || line == "q") {
       QuitProgram();
     }
     if (line.empty()) {
