@@ -8,6 +8,18 @@
 
 namespace tagmend {
 
+namespace {
+
+// An empty line, `question` and its yes/no answer: every question of the
+// file name dialogues.
+bool AskOnNewLine(Console& console, std::string_view question) {
+  console.BlankLine();
+  console.Write(question);
+  return AskYesNo(console);
+}
+
+}  // namespace
+
 void EnterSourceName(Console& console, std::string_view home,
                      std::string_view label, ShortText& name) {
   if (name == "*") {
@@ -33,16 +45,12 @@ void EnterSourceName(Console& console, std::string_view home,
     if (FileExists(name)) {
       return;
     }
-    console.BlankLine();
-    console.Write(" File " + name.str() +
-                  " could not be found. Try again? y/n > ");
-    if (!AskYesNo(console)) {
+    if (!AskOnNewLine(console, " File " + name.str() +
+                                   " could not be found. Try again? y/n > ")) {
       break;
     }
   }
-  console.BlankLine();
-  console.Write(" Restore default file? y/n > ");
-  if (!AskYesNo(console)) {
+  if (!AskOnNewLine(console, " Restore default file? y/n > ")) {
     QuitProgram();
   }
   name = "*";
@@ -69,19 +77,15 @@ void EnterDestinationName(Console& console, std::string_view label,
         return;
       }
     }
-    console.BlankLine();
-    if (name.empty()) {
-      console.Write(" Type an * to clear a file name. Try again ? y/n > ");
-    } else {
-      console.Write(" File " + name.str() + " has bad path. Try again? y/n > ");
-    }
-    if (!AskYesNo(console)) {
+    const std::string question =
+        name.empty()
+            ? " Type an * to clear a file name. Try again ? y/n > "
+            : " File " + name.str() + " has bad path. Try again? y/n > ";
+    if (!AskOnNewLine(console, question)) {
       break;
     }
   }
-  console.BlankLine();
-  console.Write(" Restore default filename? y/n > ");
-  if (!AskYesNo(console)) {
+  if (!AskOnNewLine(console, " Restore default filename? y/n > ")) {
     QuitProgram();
   }
   name = "Trialout.txt";

@@ -384,22 +384,13 @@ int CountWords(std::string_view text) {
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
-  };
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < common; ++i) {
-    const int left = upper(a[i]);
-    const int right = upper(b[i]);
-    if (left != right) {
-      return left < right ? -1 : 1;
-    }
-  }
-  if (a.size() == b.size()) {
-    return 0;
-  }
-  return a.size() < b.size() ? -1 : 1;
+  std::string left(a);
+  std::string right(b);
+  UpperStr(left);
+  UpperStr(right);
+  // std::string compares its bytes as unsigned, a prefix being the smaller.
+  const int order = left.compare(right);
+  return (order > 0) - (order < 0);
 }
 
 void RunMenu(Console& console, std::string_view home, IniRec& record) {
@@ -411,7 +402,7 @@ void RunMenu(Console& console, std::string_view home, IniRec& record) {
     ShortText line = console.ReadReply(kMenuLineCapacity);
     SqueezeStr(line);
     ReplaceFirst(" ", " : ", line);
-    if (line.length() == 1 && (line == "0" || line == "Q" || line == "q")) {
+    if (line == "0" || line == "Q" || line == "q") {
       QuitProgram();
     }
     if (line.empty()) {

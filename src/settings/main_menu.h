@@ -32,9 +32,11 @@ std::uint8_t OutputSubmenu(Console& console, std::uint8_t current,
 void ItemEntry(Console& console, std::string_view home, IniRec& record,
                const ShortText& line);
 // The start checks: true to start the run. With "Action2" it explains that
-// the action has no function, sets `Action` back to 0 and gives false. Any
-// other value gets the checks of "Action1", whose run is the one that
-// follows.
+// the action has no function, sets `Action` back to 0 and gives false.
+// "Action1" needs the three names, the source and the change table to exist
+// and a valid destination path. With "Action1" and with any other value
+// (only a damaged settings file holds one), a destination equal to the change
+// table stops the start and one equal to the source is asked about.
 bool GoChecks(Console& console, IniRec& record);
 
 bool IsAllDigits(std::string_view text);

@@ -37,7 +37,7 @@ IniRec ZeroSettings() {
 }
 
 void SetDefaults(IniRec& record) {
-  record.Version.Set("@1.0");
+  record.Version.Set(kVersionTag);
   record.Action = 0;
   record.OutputOption = 1;
   record.SourceFile.Set("Trial.txt");

@@ -20,12 +20,7 @@ void PadStr(ShortText& text, std::size_t length) {
 }
 
 void PadStrWith(ShortText& text, std::size_t length, char fill) {
-  length = std::min({length, kPadLimit, text.capacity()});
-  if (length <= text.length()) {
-    text.Truncate(length);
-    return;
-  }
-  text.Mutable().resize(length, fill);
+  text.Mutable().resize(std::min({length, kPadLimit, text.capacity()}), fill);
 }
 
 void Underwrite(Console& console, std::string_view label, ShortText& value) {
