@@ -54,8 +54,8 @@ bool IsPatternSection(SectionKind section) {
 // Handles a header line: sets the section or reports why it cannot.
 void ReadSectionHeader(Console& console, const ReaderState& state,
                        SectionKind& section, bool& sectionSeen) {
-  std::string header = state.currentLine.substr(1);
-  SqueezeStr(header);
+  // WordOfStr reads the words as the squeezed text would hold them.
+  const std::string_view header = std::string_view(state.currentLine).substr(1);
   ShortText first = WordOfStr(header, 1);
   ShortText second = WordOfStr(header, 2);
   first.Truncate(2);
