@@ -157,7 +157,7 @@ void ProposeValue(Console& console, std::string& workValue,
   workValue = context.workText.str();
 }
 
-std::string RuleHeading(const ChangeEntry& entry, const RuleContext&) {
+std::string RuleHeading(const ChangeEntry& entry) {
   std::string line = " '";
   line += entry.fromText;
   line += "' ";
