@@ -202,7 +202,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     }
     if (!context.silent) {
       console.BlankLine();
-      console.WriteLine(RuleHeading(entry, context));
+      console.WriteLine(RuleHeading(entry));
       console.BlankLine();
     }
     ReviewPrompt(console, games, state, context);

@@ -25,24 +25,31 @@ void ReplaceSpan(ShortText& workText, int position, std::size_t length,
   workText.Truncate(workText.capacity());
 }
 
+// Position of the first occurrence of `oldText` at 1-based `start` or later
+// that stands as a whole word; -1 when there is none. After an occurrence
+// that is not a word the search goes on one character after its start.
+int FindWholeWord(std::string_view oldText, int start,
+                  std::string_view workText) {
+  const int oldLength = static_cast<int>(oldText.size());
+  int position = StrPosFrom(oldText, start, workText);
+  while (position > 0 && !DelimitedStr(workText, position, oldLength)) {
+    position = StrPosFrom(oldText, position + 1, workText);
+  }
+  return position;
+}
+
 // Whole words: every occurrence that stands as a word, left to right. Each
 // search starts one character after the last occurrence found, so the loop
 // ends on any text.
 bool ReplaceWholeWords(std::string_view newText, std::string_view oldText,
                        ShortText& workText) {
   bool changed = false;
-  const int oldLength = static_cast<int>(oldText.size());
   int position = 0;
-  for (;;) {
-    position = StrPosFrom(oldText, position + 1, workText);
-    if (position < 0) {
-      return changed;
-    }
-    if (DelimitedStr(workText, position, oldLength)) {
-      ReplaceSpan(workText, position, oldText.size(), newText);
-      changed = true;
-    }
+  while ((position = FindWholeWord(oldText, position + 1, workText)) > 0) {
+    ReplaceSpan(workText, position, oldText.size(), newText);
+    changed = true;
   }
+  return changed;
 }
 
 // Anywhere: ReplaceFirst until it replaces nothing, so that occurrences a
@@ -117,11 +124,7 @@ bool SubstituteRule(RuleContext& context) {
   const std::string_view oldText = context.fromText;
   const std::string_view newText = context.toText;
   ShortText& workText = context.workText;
-  const int oldLength = static_cast<int>(oldText.size());
-  int position = StrPosFrom(oldText, 1, workText);
-  while (position > 0 && !DelimitedStr(workText, position, oldLength)) {
-    position = StrPosFrom(oldText, position + 1, workText);
-  }
+  const int position = FindWholeWord(oldText, 1, workText);
   if (position < 0) {
     return false;
   }
@@ -154,7 +157,7 @@ void ProposeValue(Console& console, std::string& workValue,
   workValue = context.workText.str();
 }
 
-std::string RuleHeading(const ChangeEntry& entry, const RuleContext&) {
+std::string RuleHeading(const ChangeEntry& entry) {
   std::string line = " '";
   line += entry.fromText;
   line += "' ";

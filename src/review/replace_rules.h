@@ -63,6 +63,6 @@ void ProposeValue(Console& console, std::string& workValue,
                   RuleContext& context);
 
 // The line that names `entry` in the review.
-std::string RuleHeading(const ChangeEntry& entry, const RuleContext& context);
+std::string RuleHeading(const ChangeEntry& entry);
 
 }  // namespace tagmend

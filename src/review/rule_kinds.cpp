@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "review/exchange_rules.h"
 #include "review/mask_patterns.h"
@@ -58,7 +59,9 @@ std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
                                    GameTable& games, GameRecord& game,
                                    RuleContext& context) {
   context.fromText = entry.fromText;
-  context.toText = entry.toText.value_or("");
+  // Read through a view, so that no text is built for every game.
+  context.toText =
+      entry.toText ? std::string_view(*entry.toText) : std::string_view();
   context.separator = entry.separator;
   const auto kind = static_cast<std::size_t>(entry.kind);
   if (kind < 1 || kind >= kKindTable.size()) {

@@ -12,11 +12,11 @@ namespace {
 // The most characters an entry value keeps before quoting and testing.
 constexpr std::size_t kRawValueCapacity = 127;
 
-// Squeezes the line just read and keeps at most kTableLineCapacity of its
-// characters. The cut comes after squeezing, so blanks that the squeeze
-// removes never push real characters out of the line.
+// Keeps at most kTableLineCapacity characters of the line just read, which
+// ReadNonBlankLine has squeezed. The cut comes after squeezing, so blanks
+// that the squeeze removes never push real characters out of the line; a
+// blank the cut leaves at the end goes with a second squeeze.
 void PrepareLine(std::string& line) {
-  SqueezeStr(line);
   if (line.size() > kTableLineCapacity) {
     line.resize(kTableLineCapacity);
     SqueezeStr(line);
@@ -54,8 +54,8 @@ bool IsPatternSection(SectionKind section) {
 // Handles a header line: sets the section or reports why it cannot.
 void ReadSectionHeader(Console& console, const ReaderState& state,
                        SectionKind& section, bool& sectionSeen) {
-  std::string header = state.currentLine.substr(1);
-  SqueezeStr(header);
+  // WordOfStr reads the words as the squeezed text would hold them.
+  const std::string_view header = std::string_view(state.currentLine).substr(1);
   ShortText first = WordOfStr(header, 1);
   ShortText second = WordOfStr(header, 2);
   first.Truncate(2);

@@ -299,7 +299,6 @@ TEST(ProposeValue, ShowsAndStoresTheTidiedValue) {
 }
 
 TEST(RuleHeading, NamesTheEntry) {
-  const RuleContext context;
   const std::pair<ChangeEntry, const char*> cases[] = {
       {{"Berlin GER", "Berlin", SectionKind::SiteReplace, 1},
        " 'Berlin GER' > 'Berlin'  (Site Replace)"},
@@ -314,7 +313,7 @@ TEST(RuleHeading, NamesTheEntry) {
   };
   for (const auto& [entry, heading] : cases) {
     SCOPED_TRACE(heading);
-    EXPECT_EQ(heading, RuleHeading(entry, context));
+    EXPECT_EQ(heading, RuleHeading(entry));
   }
 }
 
