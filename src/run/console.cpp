@@ -4,8 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "support/text_utils.h"
-
 namespace tagmend {
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
