@@ -70,8 +70,7 @@ void Console::ErrorWindow(std::string_view message) {
        << message.substr(0, 255) << '\n'
        << rule << "\n(press Enter to close)\n";
   err_.flush();
-  ShortText ignored;
-  TryReadLine(ignored, kShortTextCapacity);
+  WaitForEnter();
   throw ProgramEnd{999};
 }
 
