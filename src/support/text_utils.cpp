@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -160,20 +161,6 @@ void LowerInPlace(std::string& text) {
       ch = static_cast<char>(ch - 'A' + 'a');
     }
   }
-}
-
-// The value of a hexadecimal digit, or -1.
-int HexDigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') {
-    return ch - '0';
-  }
-  if (ch >= 'a' && ch <= 'f') {
-    return ch - 'a' + 10;
-  }
-  if (ch >= 'A' && ch <= 'F') {
-    return ch - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -392,24 +379,19 @@ std::int32_t StrToLong(std::string_view text) {
     base = 16;
     ++position;
   }
-  if (position == text.size()) {
+  // Digits only, to the end: the unsigned parse takes no second sign. The
+  // magnitude may reach 2^31 for a negative number.
+  const char* const end = text.data() + text.size();
+  std::uint32_t magnitude = 0;
+  const auto [stop, error] =
+      std::from_chars(text.data() + position, end, magnitude, base);
+  const std::uint32_t limit =
+      static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) +
+      (negative ? 1U : 0U);
+  if (error != std::errc{} || stop != end || magnitude > limit) {
     return 0;
   }
-  // The magnitude may reach 2^31 for a negative number.
-  const std::int64_t limit =
-      static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) +
-      (negative ? 1 : 0);
-  std::int64_t value = 0;
-  for (; position < text.size(); ++position) {
-    const int digit = HexDigitValue(text[position]);
-    if (digit < 0 || digit >= base) {
-      return 0;
-    }
-    value = value * base + digit;
-    if (value > limit) {
-      return 0;
-    }
-  }
+  const std::int64_t value = magnitude;
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
