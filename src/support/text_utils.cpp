@@ -270,14 +270,8 @@ void CollapseBlanks(ShortText& text) {
 }
 
 bool IsSqueezed(std::string_view text) {
-  if (text.empty()) {
-    return true;
-  }
-  if (text.front() == ' ' || text.back() == ' ') {
-    return false;
-  }
-  return text.find('\t') == std::string_view::npos &&
-         text.find("  ") == std::string_view::npos;
+  return FirstToSqueeze(text.data(), text.size()) == text.size() &&
+         (text.empty() || text.back() != ' ');
 }
 
 void SqueezeStr(ShortText& text) {
