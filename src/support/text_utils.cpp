@@ -81,18 +81,14 @@ std::size_t FirstToSqueeze(const char* data, std::size_t size) {
   return read;
 }
 
-// Squeezes `text` in place in one pass: the first stretch that needs no
-// change is only read, and from the first tab, leading blank or second
-// adjacent blank on the characters are moved left. Nothing is allocated.
-void SqueezeInPlace(std::string& text) {
-  char* data = text.data();
-  const std::size_t size = text.size();
+// Squeezes the `size` characters at `data` in place in one pass and gives
+// the length left: the first stretch that needs no change is only read, and
+// from the first tab, leading blank or second adjacent blank on the
+// characters are moved left. Nothing is allocated.
+std::size_t SqueezeInPlace(char* data, std::size_t size) {
   std::size_t read = FirstToSqueeze(data, size);
   if (read == size) {
-    if (size > 0 && data[size - 1] == ' ') {
-      text.pop_back();
-    }
-    return;
+    return size > 0 && data[size - 1] == ' ' ? size - 1 : size;
   }
   bool previousBlank = read == 0 || data[read - 1] == ' ';
   std::size_t write = read;
@@ -111,40 +107,11 @@ void SqueezeInPlace(std::string& text) {
   if (write > 0 && data[write - 1] == ' ') {
     --write;
   }
-  text.resize(write);
+  return write;
 }
 
-// Appends the squeezed `text` to `out`: the first stretch that needs no
-// change is copied whole, the rest character by character.
-void AppendSqueezedText(std::string& out, std::string_view text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  std::size_t read = FirstToSqueeze(data, size);
-  if (read == size) {
-    if (size > 0 && data[size - 1] == ' ') {
-      --size;
-    }
-    out.append(data, size);
-    return;
-  }
-  const std::size_t lineStart = out.size();
-  out.append(data, read);
-  bool previousBlank = read == 0 || data[read - 1] == ' ';
-  for (; read < size; ++read) {
-    const char ch = data[read];
-    if (IsBlankOrTab(ch)) {
-      if (!previousBlank) {
-        out.push_back(' ');
-        previousBlank = true;
-      }
-    } else {
-      out.push_back(ch);
-      previousBlank = false;
-    }
-  }
-  if (out.size() > lineStart && out.back() == ' ') {
-    out.pop_back();
-  }
+void SqueezeInPlace(std::string& text) {
+  text.resize(SqueezeInPlace(text.data(), text.size()));
 }
 
 void UpperInPlace(std::string& text) {
@@ -281,7 +248,11 @@ void SqueezeStr(std::string& text) {
   SqueezeInPlace(text);
 }
 void AppendSqueezed(std::string& out, std::string_view text) {
-  AppendSqueezedText(out, text);
+  // Copied whole, then squeezed where it stands: an already squeezed text is
+  // only scanned.
+  const std::size_t start = out.size();
+  out.append(text);
+  out.resize(start + SqueezeInPlace(out.data() + start, text.size()));
 }
 
 void UpperStr(ShortText& text) {
