@@ -110,26 +110,6 @@ std::size_t SqueezeInPlace(char* data, std::size_t size) {
   return write;
 }
 
-void SqueezeInPlace(std::string& text) {
-  text.resize(SqueezeInPlace(text.data(), text.size()));
-}
-
-void UpperInPlace(std::string& text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-}
-
-void LowerInPlace(std::string& text) {
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
-}
-
 }  // namespace
 
 int CharPosFrom(char ch, int start, std::string_view text) {
@@ -242,10 +222,10 @@ bool IsSqueezed(std::string_view text) {
 }
 
 void SqueezeStr(ShortText& text) {
-  SqueezeInPlace(text.Mutable());
+  SqueezeStr(text.Mutable());
 }
 void SqueezeStr(std::string& text) {
-  SqueezeInPlace(text);
+  text.resize(SqueezeInPlace(text.data(), text.size()));
 }
 void AppendSqueezed(std::string& out, std::string_view text) {
   // Copied whole, then squeezed where it stands: an already squeezed text is
@@ -256,21 +236,29 @@ void AppendSqueezed(std::string& out, std::string_view text) {
 }
 
 void UpperStr(ShortText& text) {
-  UpperInPlace(text.Mutable());
+  UpperStr(text.Mutable());
 }
 void LowerStr(ShortText& text) {
-  LowerInPlace(text.Mutable());
+  LowerStr(text.Mutable());
 }
 void UpperStr(std::string& text) {
-  UpperInPlace(text);
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+    }
+  }
 }
 void LowerStr(std::string& text) {
-  LowerInPlace(text);
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
 }
 
 void NormalizeReply(ShortText& text) {
-  SqueezeInPlace(text.Mutable());
-  UpperInPlace(text.Mutable());
+  SqueezeStr(text);
+  UpperStr(text);
 }
 
 bool ReplaceFirst(std::string_view newText, std::string_view oldText,
