@@ -4,8 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "support/text_utils.h"
-
 namespace tagmend {
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
@@ -36,23 +34,23 @@ void Console::Clear() {
   }
 }
 
-bool Console::TryReadLine(ShortText& reply, std::size_t capacity) {
+bool Console::TryReadLine(ShortText& reply) {
   out_.flush();
   std::string line;
   if (!std::getline(in_, line)) {
-    reply = ShortText(capacity);
+    reply.Assign({});
     return false;
   }
   if (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
-  reply = ShortText(line, capacity);
+  reply.Assign(line);
   return true;
 }
 
 ShortText Console::ReadReply(std::size_t capacity) {
   ShortText reply(capacity);
-  if (!TryReadLine(reply, capacity)) {
+  if (!TryReadLine(reply)) {
     QuitProgram();
   }
   return reply;
@@ -60,7 +58,7 @@ ShortText Console::ReadReply(std::size_t capacity) {
 
 void Console::WaitForEnter() {
   ShortText ignored;
-  TryReadLine(ignored, kShortTextCapacity);
+  TryReadLine(ignored);
 }
 
 void Console::ErrorWindow(std::string_view message) {
@@ -72,8 +70,7 @@ void Console::ErrorWindow(std::string_view message) {
        << message.substr(0, 255) << '\n'
        << rule << "\n(press Enter to close)\n";
   err_.flush();
-  ShortText ignored;
-  TryReadLine(ignored, kShortTextCapacity);
+  WaitForEnter();
   throw ProgramEnd{999};
 }
 
@@ -128,7 +125,7 @@ int EndWithFatalFault(Console& console, const FatalFault& fault) {
     console.WriteLine("Terminating Error: " + fault.message);
     console.Write("Press Enter to Halt...");
     ShortText reply(5);
-    const bool read = console.TryReadLine(reply, 5);
+    const bool read = console.TryReadLine(reply);
     if (read && reply.empty()) {
       return 0;
     }

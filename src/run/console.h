@@ -47,9 +47,9 @@ class Console {
   // Clears the screen; only when the output is a terminal.
   void Clear();
 
-  // Reads one line into a text of `capacity` characters; the rest of a
-  // longer line is dropped. False at the end of input (the text is empty).
-  bool TryReadLine(ShortText& reply, std::size_t capacity);
+  // Reads one line into `reply`, cut to its capacity: the rest of a longer
+  // line is dropped. False at the end of input (the text is empty).
+  bool TryReadLine(ShortText& reply);
   // Reads a reply; at the end of input takes the quit path.
   ShortText ReadReply(std::size_t capacity);
   // Waits for a line that is not looked at; the end of input ends the wait

@@ -271,13 +271,14 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   // stays.
   std::string target = path;
   struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+  bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) {
       target = resolved;
     }
+    exists = ::stat(target.c_str(), &existing) == 0;
   }
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
   // A file that may not be written stays as it is, although a rename could
   // replace it.
   if (exists && ::access(target.c_str(), W_OK) != 0) {

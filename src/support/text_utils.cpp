@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -80,18 +81,14 @@ std::size_t FirstToSqueeze(const char* data, std::size_t size) {
   return read;
 }
 
-// Squeezes `text` in place in one pass: the first stretch that needs no
-// change is only read, and from the first tab, leading blank or second
-// adjacent blank on the characters are moved left. Nothing is allocated.
-void SqueezeInPlace(std::string& text) {
-  char* data = text.data();
-  const std::size_t size = text.size();
+// Squeezes the `size` characters at `data` in place in one pass and gives
+// the length left: the first stretch that needs no change is only read, and
+// from the first tab, leading blank or second adjacent blank on the
+// characters are moved left. Nothing is allocated.
+std::size_t SqueezeInPlace(char* data, std::size_t size) {
   std::size_t read = FirstToSqueeze(data, size);
   if (read == size) {
-    if (size > 0 && data[size - 1] == ' ') {
-      text.pop_back();
-    }
-    return;
+    return size > 0 && data[size - 1] == ' ' ? size - 1 : size;
   }
   bool previousBlank = read == 0 || data[read - 1] == ' ';
   std::size_t write = read;
@@ -110,70 +107,7 @@ void SqueezeInPlace(std::string& text) {
   if (write > 0 && data[write - 1] == ' ') {
     --write;
   }
-  text.resize(write);
-}
-
-// Appends the squeezed `text` to `out`: the first stretch that needs no
-// change is copied whole, the rest character by character.
-void AppendSqueezedText(std::string& out, std::string_view text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  std::size_t read = FirstToSqueeze(data, size);
-  if (read == size) {
-    if (size > 0 && data[size - 1] == ' ') {
-      --size;
-    }
-    out.append(data, size);
-    return;
-  }
-  const std::size_t lineStart = out.size();
-  out.append(data, read);
-  bool previousBlank = read == 0 || data[read - 1] == ' ';
-  for (; read < size; ++read) {
-    const char ch = data[read];
-    if (IsBlankOrTab(ch)) {
-      if (!previousBlank) {
-        out.push_back(' ');
-        previousBlank = true;
-      }
-    } else {
-      out.push_back(ch);
-      previousBlank = false;
-    }
-  }
-  if (out.size() > lineStart && out.back() == ' ') {
-    out.pop_back();
-  }
-}
-
-void UpperInPlace(std::string& text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-}
-
-void LowerInPlace(std::string& text) {
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
-    }
-  }
-}
-
-// The value of a hexadecimal digit, or -1.
-int HexDigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') {
-    return ch - '0';
-  }
-  if (ch >= 'a' && ch <= 'f') {
-    return ch - 'a' + 10;
-  }
-  if (ch >= 'A' && ch <= 'F') {
-    return ch - 'A' + 10;
-  }
-  return -1;
+  return write;
 }
 
 }  // namespace
@@ -283,42 +217,48 @@ void CollapseBlanks(ShortText& text) {
 }
 
 bool IsSqueezed(std::string_view text) {
-  if (text.empty()) {
-    return true;
-  }
-  if (text.front() == ' ' || text.back() == ' ') {
-    return false;
-  }
-  return text.find('\t') == std::string_view::npos &&
-         text.find("  ") == std::string_view::npos;
+  return FirstToSqueeze(text.data(), text.size()) == text.size() &&
+         (text.empty() || text.back() != ' ');
 }
 
 void SqueezeStr(ShortText& text) {
-  SqueezeInPlace(text.Mutable());
+  SqueezeStr(text.Mutable());
 }
 void SqueezeStr(std::string& text) {
-  SqueezeInPlace(text);
+  text.resize(SqueezeInPlace(text.data(), text.size()));
 }
 void AppendSqueezed(std::string& out, std::string_view text) {
-  AppendSqueezedText(out, text);
+  // Copied whole, then squeezed where it stands: an already squeezed text is
+  // only scanned.
+  const std::size_t start = out.size();
+  out.append(text);
+  out.resize(start + SqueezeInPlace(out.data() + start, text.size()));
 }
 
 void UpperStr(ShortText& text) {
-  UpperInPlace(text.Mutable());
+  UpperStr(text.Mutable());
 }
 void LowerStr(ShortText& text) {
-  LowerInPlace(text.Mutable());
+  LowerStr(text.Mutable());
 }
 void UpperStr(std::string& text) {
-  UpperInPlace(text);
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+    }
+  }
 }
 void LowerStr(std::string& text) {
-  LowerInPlace(text);
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
 }
 
 void NormalizeReply(ShortText& text) {
-  SqueezeInPlace(text.Mutable());
-  UpperInPlace(text.Mutable());
+  SqueezeStr(text);
+  UpperStr(text);
 }
 
 bool ReplaceFirst(std::string_view newText, std::string_view oldText,
@@ -392,24 +332,19 @@ std::int32_t StrToLong(std::string_view text) {
     base = 16;
     ++position;
   }
-  if (position == text.size()) {
+  // Digits only, to the end: the unsigned parse takes no second sign. The
+  // magnitude may reach 2^31 for a negative number.
+  const char* const end = text.data() + text.size();
+  std::uint32_t magnitude = 0;
+  const auto [stop, error] =
+      std::from_chars(text.data() + position, end, magnitude, base);
+  const std::uint32_t limit =
+      static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) +
+      (negative ? 1U : 0U);
+  if (error != std::errc{} || stop != end || magnitude > limit) {
     return 0;
   }
-  // The magnitude may reach 2^31 for a negative number.
-  const std::int64_t limit =
-      static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) +
-      (negative ? 1 : 0);
-  std::int64_t value = 0;
-  for (; position < text.size(); ++position) {
-    const int digit = HexDigitValue(text[position]);
-    if (digit < 0 || digit >= base) {
-      return 0;
-    }
-    value = value * base + digit;
-    if (value > limit) {
-      return 0;
-    }
-  }
+  const std::int64_t value = magnitude;
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
