@@ -1,7 +1,6 @@
 #include "output/game_writer.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,14 +81,8 @@ int OpenForCreate(Destination& file, const std::string& path) {
   if (path.back() == '/') {
     return EISDIR;
   }
-  std::string target = path;
+  const std::string target = FollowLink(path);
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-      target = resolved;
-    }
-  }
   const bool exists = ::stat(target.c_str(), &info) == 0;
   file.targetPath = target;
   if (exists && S_ISDIR(info.st_mode)) {

@@ -266,19 +266,23 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+std::string FollowLink(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+      return resolved;
+    }
+  }
+  return path;
+}
+
 bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   // A link is followed, so that its target gets the content and the link
   // stays.
-  std::string target = path;
+  const std::string target = FollowLink(path);
   struct stat existing {};
-  bool exists = ::lstat(path.c_str(), &existing) == 0;
-  if (exists && S_ISLNK(existing.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-      target = resolved;
-    }
-    exists = ::stat(target.c_str(), &existing) == 0;
-  }
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
   // A file that may not be written stays as it is, although a rename could
   // replace it.
   if (exists && ::access(target.c_str(), W_OK) != 0) {

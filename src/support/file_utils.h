@@ -84,6 +84,10 @@ std::string AssignInHome(std::string_view home, std::string_view name);
 int CreateFileBeside(const std::string& path, unsigned int mode,
                      std::string& tempPath);
 
+// The file a link at `path` names, or `path` itself when it is no link or
+// the link leads nowhere.
+std::string FollowLink(const std::string& path);
+
 // Writes all `size` bytes at `data` to `fd`, resuming after short writes and
 // interruptions. False with errno set when a write fails.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
