@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "run/run_sequence.h"
-#include "support/file_utils.h"
+#include "run/command_line.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/console.h"
+#include "console/console.h"
 
 namespace tagmend {
 

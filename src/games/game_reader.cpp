@@ -496,23 +496,6 @@ void GameReading::ReadGameText() {
 
 }  // namespace
 
-void ReadLine(LineSource& source, ReaderState& state) {
-  std::string_view line;
-  source.ReadLine(line);
-  state.currentLine.clear();
-  AppendSqueezed(state.currentLine, line);
-  ++state.lineNumber;
-  if (source.AtEnd()) {
-    state.endOfInput = true;
-  }
-}
-
-void ReadNonBlankLine(LineSource& source, ReaderState& state) {
-  do {
-    ReadLine(source, state);
-  } while (state.currentLine.empty() && !source.AtEnd());
-}
-
 bool CheckTagLine(Console& console, std::string& line,
                   std::int64_t lineNumber) {
   return JudgeTagLine(console, line, lineNumber);

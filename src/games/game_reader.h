@@ -3,34 +3,16 @@
 // The PGN game reader: takes the source one game at a time, repairs and
 // announces embedded brackets, embedded quotes and a missing blank line,
 // reports a game it cannot accept with the lines around the fault, and adds
-// every accepted game to the GameTable. The line readers and their state are
-// shared with the change table loader.
+// every accepted game to the GameTable.
 
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
 #include "games/game_table.h"
-#include "games/line_source.h"
-#include "run/console.h"
+#include "games/line_readers.h"
 
 namespace tagmend {
-
-// Reader state carried from line to line and from game to game.
-struct ReaderState {
-  std::string currentLine;      // the line read and not yet added to a game
-  std::int64_t lineNumber = 0;  // lines read so far, the first being 1
-  std::int64_t gameNumber = 0;  // game starts seen, rejected games included
-  bool endOfInput = false;      // no character left after the line just read
-};
-
-// Reads the next line into `currentLine`, squeezed and whole; an empty line
-// when none is left. Counts it in `lineNumber` and sets `endOfInput`
-// together with the last line.
-void ReadLine(LineSource& source, ReaderState& state);
-
-// Reads lines as ReadLine does until one is not empty after squeezing or
-// none is left; sets `endOfInput` when none is left.
-void ReadNonBlankLine(LineSource& source, ReaderState& state);
 
 // Decides whether `line`, which begins with "[", is a well-formed tag line:
 // one tag name of a capital and more, one blank, a quoted value and "]".

@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "games/game_table.h"
-#include "run/console.h"
-#include "settings/settings_file.h"
 #include "support/short_text.h"
 
 namespace tagmend {

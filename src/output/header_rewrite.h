@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/console.h"
 #include "games/game_table.h"
-#include "run/console.h"
 
 namespace tagmend {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/console.h"
 #include "games/game_table.h"
-#include "run/console.h"
 #include "table/change_table.h"
 
 namespace tagmend {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "support/short_text.h"
 #include "table/change_table.h"
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "console/console.h"
 #include "games/game_table.h"
 #include "review/replace_rules.h"
-#include "run/console.h"
 #include "table/change_table.h"
 
 namespace tagmend {

@@ -6,8 +6,8 @@
 // output and release, with the progress message of every step. Everything in
 // Tagmend runs on this one thread.
 
-#include "run/console.h"
-#include "support/file_utils.h"
+#include "console/console.h"
+#include "run/command_line.h"
 
 namespace tagmend {
 

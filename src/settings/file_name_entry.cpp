@@ -1,5 +1,6 @@
 #include "settings/file_name_entry.h"
 
+#include <optional>
 #include <string>
 
 #include "settings/underwrite_editor.h"
@@ -29,7 +30,12 @@ void EnterSourceName(Console& console, std::string_view home,
   for (;;) {
     const ShortText valueAtEntry = name;
     if (CharPosFrom('.', 1, name) == -1) {
-      name = TryDefaultExtensions(home, kDefaultExtensions, name).view();
+      const std::optional<ShortText> found =
+          TryDefaultExtensions(home, kDefaultExtensions, name);
+      if (!found) {
+        FatalError("Logic IOUnit 397");
+      }
+      name = found->view();
     }
     Underwrite(console, label, name);
     while (ReplaceFirst("", " ", name)) {
@@ -68,6 +74,7 @@ void EnterDestinationName(Console& console, std::string_view label,
     }
     if (!name.empty()) {
       const PathCheck check = PathValid(name);
+      IOErrorReport(204, check.closeError);
       if (check.valid) {
         if (check.existed) {
           Beep(console);

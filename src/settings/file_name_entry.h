@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "support/short_text.h"
 
 namespace tagmend {

@@ -348,7 +348,9 @@ bool GoChecks(Console& console, IniRec& record) {
     ReportCheckFailure(console, " Could not find file: " + std::string(table));
     return false;
   }
-  if (!PathValid(destination).valid) {
+  const PathCheck destinationCheck = PathValid(destination);
+  IOErrorReport(204, destinationCheck.closeError);
+  if (!destinationCheck.valid) {
     ReportCheckFailure(console, " Invalid path: " + std::string(destination));
     return false;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "settings/settings_file.h"
 #include "support/short_text.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "support/short_text.h"
 
 namespace tagmend {

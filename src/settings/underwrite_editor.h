@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "run/console.h"
+#include "console/console.h"
 #include "support/short_text.h"
 
 namespace tagmend {

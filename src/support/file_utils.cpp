@@ -96,34 +96,6 @@ bool OpensForReading(const std::string& path) {
 
 }  // namespace
 
-CommandLineResult ReadCommandLine(const CommandLine& commandLine) {
-  CommandLineResult result;
-  if (commandLine.arguments.size() > 1) {
-    FatalError(" program was given more than one input parameter");
-  }
-  if (commandLine.arguments.empty()) {
-    return result;
-  }
-  result.homeDirectory = DirPart(commandLine.programPath);
-  const std::string& argument = commandLine.arguments.front();
-  std::string name;
-  // An empty argument names no file; made absolute it would name the
-  // current directory.
-  if (argument.empty() || argument.front() == '/') {
-    name = argument;
-  } else {
-    // A launcher passes a full path; a typed relative name means the
-    // directory it was typed in, not the program's.
-    name = commandLine.currentDirectory;
-    if (!name.empty() && name.back() != '/') {
-      name += '/';
-    }
-    name += argument;
-  }
-  result.fileName = ShortText(name, kFileNameCapacity);
-  return result;
-}
-
 std::string MakePath(std::string_view directory, std::string_view name) {
   name = Cut(name, kFileNameCapacity);
   if (HasSeparator(name)) {
@@ -172,44 +144,24 @@ PathCheck PathValid(std::string_view name) {
     return check;
   }
   if (::close(fd) != 0) {
-    const int code = errno;
+    check.closeError = errno;
     ::unlink(path.c_str());
-    IOErrorReport(204, code);
+    return check;
   }
   check.valid = ::unlink(path.c_str()) == 0;
   return check;
 }
 
-LineSource OpenInputOrStop(Console& console, std::string_view home,
-                           std::string_view name) {
-  name = Cut(name, kFileNameCapacity);
-  int code = 0;
-  std::optional<LineSource> source =
-      LineSource::Open(MakePath(home, name), code);
-  if (source) {
-    return std::move(*source);
-  }
-  console.BlankLine();
-  console.WriteLine(" Could not open " + std::string(name));
-  console.WriteLine(" I/O Result=" + std::to_string(code));
-  console.BlankLine();
-  console.Write(" Press Enter to Halt");
-  console.WaitForEnter();
-  console.BlankLine();
-  console.WriteLine(" Close Window");
-  throw ProgramEnd{0};
-}
-
-ShortText TryDefaultExtensions(std::string_view home,
-                               std::string_view extensions,
-                               std::string_view name) {
+std::optional<ShortText> TryDefaultExtensions(std::string_view home,
+                                              std::string_view extensions,
+                                              std::string_view name) {
   constexpr std::size_t kResultCapacity = 255;
   constexpr std::size_t kCandidateCapacity = 63;
   name = Cut(name, kFileNameCapacity);
   extensions = Cut(extensions, 31);
   const ShortText fallback(MakePath(home, name), kResultCapacity);
   if (extensions.size() % 3 != 0) {
-    FatalError("Logic IOUnit 397");
+    return std::nullopt;
   }
   if (name.find('.') != std::string_view::npos || extensions.empty()) {
     return fallback;

@@ -14,33 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "games/line_source.h"
-#include "run/console.h"
 #include "support/short_text.h"
 
 namespace tagmend {
 
 inline constexpr std::size_t kFileNameCapacity = 127;
-
-// What the process was given: its arguments (without the program name), the
-// full path of its own executable and its current directory.
-struct CommandLine {
-  std::vector<std::string> arguments;
-  std::string programPath;
-  std::string currentDirectory;
-};
-
-struct CommandLineResult {
-  std::string homeDirectory;
-  std::optional<ShortText> fileName;  // present with one argument
-};
-
-// Reads the command line: no argument, or one source file name (made
-// absolute against the current directory when relative). Two or more end the
-// run through FatalError.
-CommandLineResult ReadCommandLine(const CommandLine& commandLine);
 
 // `name` resolved against `directory`: a bare name gets it in front.
 std::string MakePath(std::string_view directory, std::string_view name);
@@ -56,23 +35,21 @@ bool FileExists(std::string_view name);
 struct PathCheck {
   bool valid = false;
   bool existed = false;
+  int closeError = 0;  // the system's error when closing the trial file failed
 };
 
 // Whether a file of that name exists or could be created; creates nothing
-// that outlasts the call.
+// that outlasts the call. A trial file that cannot be closed is removed and
+// its error given in `closeError`, for the caller's I/O error report.
 PathCheck PathValid(std::string_view name);
-
-// Opens `name` (resolved against `home`) for reading, or writes the
-// could-not-open report and ends the program with exit code 0.
-LineSource OpenInputOrStop(Console& console, std::string_view home,
-                           std::string_view name);
 
 // The name with the first of the three-letter `extensions` under which a
 // file can be opened, resolved against `home`; the resolved name itself when
-// it has a dot or none opens.
-ShortText TryDefaultExtensions(std::string_view home,
-                               std::string_view extensions,
-                               std::string_view name);
+// it has a dot or none opens. Nothing when `extensions` is not made of
+// groups of three, a fault of the caller.
+std::optional<ShortText> TryDefaultExtensions(std::string_view home,
+                                              std::string_view extensions,
+                                              std::string_view name);
 
 // `name` bound to the home directory: the path at which the caller opens it.
 std::string AssignInHome(std::string_view home, std::string_view name);

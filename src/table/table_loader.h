@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "games/game_reader.h"
-#include "games/line_source.h"
-#include "run/console.h"
+#include "console/console.h"
+#include "games/line_readers.h"
 #include "table/change_table.h"
 
 namespace tagmend {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
 #include "games/game_table.h"
-#include "run/console.h"
 #include "test_support.h"
 
 namespace tagmend {

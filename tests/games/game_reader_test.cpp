@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "games/game_table.h"
-#include "games/line_source.h"
+#include "support/line_source.h"
 #include "test_support.h"
 
 namespace tagmend {
@@ -114,71 +114,6 @@ Loaded LoadAll(std::string sourceText) {
   }
   loaded.output = harness.Output();
   return loaded;
-}
-
-TEST(ReadLine, SqueezesCountsAndMarksTheLastLine) {
-  LineSource source = LineSource::FromText("  a\t  b  \r\n\nlast");
-  ReaderState state;
-  const struct {
-    const char* line;
-    std::int64_t lineNumber;
-    bool endOfInput;
-  } expected[] = {
-      {"a b", 1, false}, {"", 2, false}, {"last", 3, true}, {"", 4, true}};
-  for (const auto& row : expected) {
-    SCOPED_TRACE(row.lineNumber);
-    ReadLine(source, state);
-    EXPECT_EQ(row.line, state.currentLine);
-    EXPECT_EQ(row.lineNumber, state.lineNumber);
-    EXPECT_EQ(row.endOfInput, state.endOfInput);
-  }
-}
-
-TEST(ReadLine, LastLineEndSetsEndOfInputWithTheLine) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"only\n", "only"}, {"only\r\n", "only"}, {"only", "only"}};
-  for (const auto& [text, line] : cases) {
-    SCOPED_TRACE(text);
-    LineSource source = LineSource::FromText(text);
-    ReaderState state;
-    ReadLine(source, state);
-    EXPECT_EQ(line, state.currentLine);
-    EXPECT_TRUE(state.endOfInput);
-    EXPECT_EQ(1, state.lineNumber);
-  }
-}
-
-TEST(ReadLine, KeepsLongLinesAndNulBytesWhole) {
-  const std::string longLine(1000, 'x');
-  const std::string withNul("a\0b", 3);
-  LineSource source = LineSource::FromText(longLine + "\n" + withNul + "\n");
-  ReaderState state;
-  ReadLine(source, state);
-  EXPECT_EQ(longLine, state.currentLine);
-  ReadLine(source, state);
-  EXPECT_EQ(withNul, state.currentLine);
-}
-
-TEST(ReadNonBlankLine, SkipsBlankLinesAndStopsAtTheEnd) {
-  LineSource source = LineSource::FromText("\n \n\t x  y\n\n  \n");
-  ReaderState state;
-  ReadNonBlankLine(source, state);
-  EXPECT_EQ("x y", state.currentLine);
-  EXPECT_EQ(3, state.lineNumber);
-  EXPECT_FALSE(state.endOfInput);
-  ReadNonBlankLine(source, state);
-  EXPECT_EQ("", state.currentLine);
-  EXPECT_EQ(5, state.lineNumber);
-  EXPECT_TRUE(state.endOfInput);
-}
-
-TEST(ReadNonBlankLine, LastLineNonBlankSetsEndOfInput) {
-  LineSource source = LineSource::FromText("\n\nend");
-  ReaderState state;
-  ReadNonBlankLine(source, state);
-  EXPECT_EQ("end", state.currentLine);
-  EXPECT_EQ(3, state.lineNumber);
-  EXPECT_TRUE(state.endOfInput);
 }
 
 TEST(CheckTagLine, JudgesAndRepairsTagLines) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -63,48 +64,6 @@ TEST(DirPart, UpToAndIncludingTheLastSlash) {
     SCOPED_TRACE(path);
     EXPECT_EQ(expected, DirPart(path));
   }
-}
-
-TEST(ReadCommandLine, NoArgumentLeavesTheHomeEmpty) {
-  const CommandLineResult result =
-      ReadCommandLine({{}, "/opt/Tools/tagmend", "/home/u"});
-  EXPECT_TRUE(result.homeDirectory.empty());
-  EXPECT_FALSE(result.fileName.has_value());
-}
-
-TEST(ReadCommandLine, OneArgumentSetsHomeAndAbsoluteName) {
-  const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"Games.PGN", "/home/U", "/home/U/Games.PGN"},
-      {"sub/Games.pgn", "/home/U/", "/home/U/sub/Games.pgn"},
-      {"/data/Games.PGN", "/home/U", "/data/Games.PGN"},
-      {"", "/home/U", ""},
-  };
-  for (const auto& [argument, current, expected] : cases) {
-    SCOPED_TRACE(argument);
-    const CommandLineResult result =
-        ReadCommandLine({{argument}, "/opt/Tools/tagmend", current});
-    EXPECT_EQ("/opt/Tools/", result.homeDirectory);
-    ASSERT_TRUE(result.fileName.has_value());
-    EXPECT_EQ(expected, *result.fileName);
-  }
-}
-
-TEST(ReadCommandLine, LongNameIsCutTo127) {
-  const CommandLineResult result = ReadCommandLine(
-      {{"/" + std::string(200, 'g')}, "/opt/tagmend", "/home/u"});
-  ASSERT_TRUE(result.fileName.has_value());
-  EXPECT_EQ("/" + std::string(126, 'g'), *result.fileName);
-}
-
-TEST(ReadCommandLine, TwoArgumentsAreFatal) {
-  ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [] {
-              ReadCommandLine({{"a.pgn", "b.pgn"}, "/opt/tagmend", "/"});
-            }));
-  EXPECT_EQ(
-      "\nTerminating Error:  program was given more than one input "
-      "parameter\nPress Enter to Halt...",
-      h.Output());
 }
 
 TEST(FileExists, RegularFilesAndLinksToThemOnly) {
@@ -182,46 +141,6 @@ TEST(PathValid, UnwritableDirectoryIsNotValid) {
   fs::permissions("locked", fs::perms::owner_all);
 }
 
-TEST(OpenInputOrStop, OpensTheNameInTheHomeDirectory) {
-  ScopedTempDir dir;
-  fs::create_directory("home");
-  WriteFile("home/Trial.txt", "[Event \"x\"]\r\n");
-  ConsoleHarness h;
-  LineSource source =
-      OpenInputOrStop(h.console, (dir.path() / "home/").string(), "Trial.txt");
-  std::string_view line;
-  ASSERT_TRUE(source.ReadLine(line));
-  EXPECT_EQ("[Event \"x\"]", line);
-  EXPECT_EQ("", h.Output());
-}
-
-TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithZero) {
-  // The end of input ends the wait like Enter.
-  for (const char* typed : {"\n", ""}) {
-    SCOPED_TRACE(typed);
-    ScopedTempDir dir;
-    ConsoleHarness h(typed);
-    EXPECT_EQ(0, ExitCodeOf(h, [&] {
-                OpenInputOrStop(h.console, (dir.path() / "").string(),
-                                "Missing.pgn");
-              }));
-    EXPECT_EQ(
-        "\n Could not open Missing.pgn\n I/O Result=" + std::to_string(ENOENT) +
-            "\n\n Press Enter to Halt\n Close Window\n",
-        h.Output());
-  }
-}
-
-TEST(OpenInputOrStop, DirectoryCannotBeOpened) {
-  ScopedTempDir dir;
-  fs::create_directory("games");
-  ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", "games"); }));
-  EXPECT_EQ("\n Could not open games\n I/O Result=" + std::to_string(EISDIR) +
-                "\n\n Press Enter to Halt\n Close Window\n",
-            h.Output());
-}
-
 TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
   ScopedTempDir dir;
   const std::string home = (dir.path() / "").string();
@@ -237,25 +156,24 @@ TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
-    const ShortText result = TryDefaultExtensions(home, "pgntxtdoc", name);
-    EXPECT_EQ(home + expected, result.str());
-    EXPECT_EQ(255u, result.capacity());
+    const std::optional<ShortText> result =
+        TryDefaultExtensions(home, "pgntxtdoc", name);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(home + expected, result->str());
+    EXPECT_EQ(255u, result->capacity());
   }
-  EXPECT_EQ(home + "games", TryDefaultExtensions(home, "", "games").str());
+  EXPECT_EQ(home + "games", TryDefaultExtensions(home, "", "games")->str());
 }
 
 TEST(TryDefaultExtensions, PgnComesBeforeTxt) {
   ScopedTempDir dir;
   WriteFile("games.pgn", "x");
   WriteFile("games.txt", "x");
-  EXPECT_EQ("games.pgn", TryDefaultExtensions("", "pgntxtdoc", "games"));
+  EXPECT_EQ("games.pgn", *TryDefaultExtensions("", "pgntxtdoc", "games"));
 }
 
-TEST(TryDefaultExtensions, ExtensionsNotInThreesAreFatal) {
-  ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [] { TryDefaultExtensions("", "pgntx", "a.b"); }));
-  EXPECT_EQ("\nTerminating Error: Logic IOUnit 397\nPress Enter to Halt...",
-            h.Output());
+TEST(TryDefaultExtensions, ExtensionsNotInThreesGiveNothing) {
+  EXPECT_FALSE(TryDefaultExtensions("", "pgntx", "a.b").has_value());
 }
 
 TEST(AssignInHome, BareNamesGoToTheHome) {

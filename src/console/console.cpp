@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "console/console.h"
 
 #include <istream>
 #include <ostream>
@@ -100,6 +100,18 @@ bool AskYesNo(Console& console) {
 }
 
 void QuitProgram() {
+  throw ProgramEnd{0};
+}
+
+void StopCouldNotOpen(Console& console, std::string_view name, int errorCode) {
+  console.BlankLine();
+  console.WriteLine(" Could not open " + std::string(name));
+  console.WriteLine(" I/O Result=" + std::to_string(errorCode));
+  console.BlankLine();
+  console.Write(" Press Enter to Halt");
+  console.WaitForEnter();
+  console.BlankLine();
+  console.WriteLine(" Close Window");
   throw ProgramEnd{0};
 }
 

@@ -80,6 +80,11 @@ bool AskYesNo(Console& console);
 // The quit path: ends the program at once with exit code 0.
 [[noreturn]] void QuitProgram();
 
+// The could-not-open report for `name` with the system's `errorCode`, the
+// " Press Enter to Halt" wait, then the end of the program with exit code 0.
+[[noreturn]] void StopCouldNotOpen(Console& console, std::string_view name,
+                                   int errorCode);
+
 // Ends the run after an internal check failed; never returns.
 [[noreturn]] void FatalError(std::string_view message);
 

@@ -1,4 +1,4 @@
-#include "games/line_source.h"
+#include "support/line_source.h"
 
 #include <gtest/gtest.h>
 

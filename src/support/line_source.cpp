@@ -1,4 +1,4 @@
-#include "games/line_source.h"
+#include "support/line_source.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
