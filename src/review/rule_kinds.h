@@ -1,7 +1,7 @@
 #pragma once
 
-// The kind table: which working values each of the twelve section kinds
-// tries and with which rule.
+// The kind table: the rule of each of the twelve section kinds, tried on
+// the working values that the kind's catalogue row names.
 
 #include <optional>
 
