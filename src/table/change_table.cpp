@@ -1,6 +1,7 @@
 #include "table/change_table.h"
 
 #include <array>
+#include <cstddef>
 
 namespace tagmend {
 
@@ -33,6 +34,17 @@ constexpr std::array<CatalogueRow, 13> kSectionCatalogue = {{
     {"ROD", SectionKind::RoundDrop, "Round Drop", F::Round, true, false},
 }};
 
+// Row i holds kind i, so a kind finds its row by number.
+constexpr bool RowsInKindOrder() {
+  for (std::size_t i = 0; i < kSectionCatalogue.size(); ++i) {
+    if (static_cast<std::size_t>(kSectionCatalogue[i].kind) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(RowsInKindOrder());
+
 constexpr CatalogueRow kOutsideCatalogue = {
     "", SectionKind::UnknownSection, "***maxout***", F::None, false, true};
 
@@ -48,12 +60,9 @@ SectionKind LookupSectionCode(std::string_view code) {
 }
 
 const CatalogueRow& FindCatalogueRow(SectionKind kind) {
-  for (const CatalogueRow& row : kSectionCatalogue) {
-    if (row.kind == kind) {
-      return row;
-    }
-  }
-  return kOutsideCatalogue;
+  const auto number = static_cast<std::size_t>(kind);
+  return number < kSectionCatalogue.size() ? kSectionCatalogue[number]
+                                           : kOutsideCatalogue;
 }
 
 ShortText SectionName(SectionKind kind) {
