@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "games/result_search.h"
+#include "games/tag_line_check.h"
 #include "support/text_utils.h"
 
 namespace tagmend {
@@ -21,194 +21,6 @@ constexpr std::string_view kRosterPrefixes[] = {
     "[Site ", "[Date ", "[Round ", "[White ", "[Black ", "[Result "};
 // The Result value keeps at most this many characters.
 constexpr std::size_t kResultValueCapacity = 31;
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-// Whether `text` holds `part`, which is not empty: the character of `part`
-// at `anchor` is looked for with memchr and the whole part compared around
-// each one found, so an anchor that is rare in `text` makes the search
-// about as fast as memchr.
-bool ContainsAround(std::string_view text, std::string_view part,
-                    std::size_t anchor) {
-  if (part.size() > text.size()) {
-    return false;
-  }
-  const std::size_t lastStart = text.size() - part.size();
-  std::size_t start = 0;
-  while (start <= lastStart) {
-    const void* found = std::memchr(text.data() + start + anchor, part[anchor],
-                                    lastStart - start + 1);
-    if (found == nullptr) {
-      return false;
-    }
-    start = static_cast<std::size_t>(static_cast<const char*>(found) -
-                                     text.data()) -
-            anchor;
-    if (text.substr(start, part.size()) == part) {
-      return true;
-    }
-    ++start;
-  }
-  return false;
-}
-
-// The offset in `value` of its first character that is rare in movetext,
-// which is mostly move numbers, letters, dots and blanks: the "-" of "1-0",
-// the "/" of "1/2-1/2". 0 when every character is common.
-std::size_t RareCharacterOffset(std::string_view value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char ch = value[i];
-    const bool common = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ||
-                        (ch >= 'A' && ch <= 'Z') || ch == '.' || ch == ' ';
-    if (!common) {
-      return i;
-    }
-  }
-  return 0;
-}
-
-bool IsCapital(char ch) {
-  return ch >= 'A' && ch <= 'Z';
-}
-
-// A blank line, the repair message with the line number, then the repaired
-// line after one blank.
-void AnnounceRepair(Console& console, std::string_view message,
-                    std::int64_t lineNumber, std::string_view line) {
-  console.BlankLine();
-  console.WriteLine(std::string(message) + std::to_string(lineNumber));
-  console.Write(" ");
-  console.WriteLine(line);
-}
-
-// What CheckTagLine needs to know of a line, gathered in one pass.
-struct TagLineScan {
-  std::size_t firstBlank = std::string::npos;
-  std::size_t openBrackets = 0;
-  std::size_t closeBrackets = 0;
-  std::size_t quotes = 0;
-  bool quoteBracket = false;       // holds "]
-  bool blankQuoteBracket = false;  // holds a blank, " and ]
-  bool quoteBlank = false;         // holds " and a blank
-};
-
-TagLineScan ScanTagLine(std::string_view line) {
-  TagLineScan scan;
-  // The two characters before the current one; a NUL before the first
-  // matches nothing looked for.
-  char before = '\0';
-  char previous = '\0';
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    switch (ch) {
-      case '[':
-        ++scan.openBrackets;
-        break;
-      case ']':
-        ++scan.closeBrackets;
-        if (previous == '"') {
-          scan.quoteBracket = true;
-          scan.blankQuoteBracket = scan.blankQuoteBracket || before == ' ';
-        }
-        break;
-      case '"':
-        ++scan.quotes;
-        break;
-      case ' ':
-        if (scan.firstBlank == std::string::npos) {
-          scan.firstBlank = i;
-        }
-        scan.quoteBlank = scan.quoteBlank || previous == '"';
-        break;
-      default:
-        break;
-    }
-    before = previous;
-    previous = ch;
-  }
-  return scan;
-}
-
-// The number of brackets and double quotes in `text`. Counted without a
-// branch per character, which the compiler can turn into vector code.
-std::size_t CountTagMarks(std::string_view text) {
-  std::size_t count = 0;
-  for (const char ch : text) {
-    count += static_cast<std::size_t>((ch == '[') | (ch == ']') | (ch == '"'));
-  }
-  return count;
-}
-
-// The verdict on the common tag line, in which the only brackets are the
-// first and last character and the only double quotes are the one after
-// the first blank and the one before the last character: such a line needs
-// no repair, and the full scan would find exactly what is tested here.
-// Absent for any other line.
-std::optional<bool> JudgePlainTagLine(std::string_view line) {
-  if (line.size() < 4 || line.front() != '[' || line.back() != ']' ||
-      line[line.size() - 2] != '"') {
-    return std::nullopt;
-  }
-  const std::size_t firstBlank = line.find(' ');
-  const std::size_t closingQuote = line.size() - 2;
-  if (firstBlank == std::string_view::npos || firstBlank + 1 >= closingQuote ||
-      line[firstBlank + 1] != '"' ||
-      CountTagMarks(line.substr(1, line.size() - 2)) != 2) {
-    return std::nullopt;
-  }
-  // Good unless the name begins with no capital, a blank follows the
-  // opening quote or a blank precedes the closing quote and "]".
-  return IsCapital(line[1]) && line[firstBlank + 2] != ' ' &&
-         line[closingQuote - 1] != ' ';
-}
-
-// CheckTagLine on the characters of a line held in a larger text.
-bool JudgeTagLine(Console& console, std::span<char> chars,
-                  std::int64_t lineNumber) {
-  const std::string_view line(chars.data(), chars.size());
-  if (const std::optional<bool> plain = JudgePlainTagLine(line)) {
-    return *plain;
-  }
-  const TagLineScan scan = ScanTagLine(line);
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']' ||
-      !IsCapital(line[1]) || scan.blankQuoteBracket || !scan.quoteBracket) {
-    return false;
-  }
-  // The tag name holds no blank, and one blank separates it from the value:
-  // the first blank is the one before a double quote.
-  if (scan.firstBlank == std::string::npos ||
-      scan.firstBlank + 1 >= line.size() || line[scan.firstBlank + 1] != '"') {
-    return false;
-  }
-
-  if (scan.openBrackets > 1) {
-    std::replace(chars.begin() + 1, chars.end(), '[', '{');
-    AnnounceRepair(console,
-                   " embedded bracket changed to { at Line:", lineNumber, line);
-  }
-  if (scan.closeBrackets > 1) {
-    std::replace(chars.begin(), chars.end() - 1, ']', '}');
-    AnnounceRepair(console,
-                   " embedded bracket changed to } at Line:", lineNumber, line);
-  }
-  if (scan.quotes < 2) {
-    FatalError("Logic #7364");
-  }
-  if (scan.quotes > 2) {
-    const std::size_t first = line.find('"');
-    const std::size_t last = line.rfind('"');
-    std::replace(chars.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                 chars.begin() + static_cast<std::ptrdiff_t>(last), '"', '\'');
-    AnnounceRepair(console, " embedded quote changed to single quote at Line:",
-                   lineNumber, line);
-    // The repair may have taken the quote of a quote and blank pair.
-    return !Contains(line, "\" ");
-  }
-  // Bracket repairs touch neither quotes nor blanks.
-  return !scan.quoteBlank;
-}
 
 enum class LineOutcome { TagLine, BlankLine, TextLine, Reported };
 
@@ -244,7 +56,7 @@ class GameReading {
   bool FinishGame();
   void ReportGameError(std::string_view message);
   void TakeResultValue();
-  bool LineHoldsResult() const;
+  bool LineHoldsResult() const { return result_.FoundIn(CurrentLine()); }
   void StoreGame() { games_.AddGame(GameText()); }
 
   Console& console_;
@@ -252,9 +64,8 @@ class GameReading {
   ReaderState& state_;
   GameTable& games_;
   std::string& text_;
-  std::size_t lineStart_ = 0;     // where the current line begins in text_
-  std::string resultValue_;       // the Result tag's value without its quotes
-  std::size_t resultAnchor_ = 0;  // its character ContainsAround looks for
+  std::size_t lineStart_ = 0;  // where the current line begins in text_
+  ResultSearch result_;        // the Result tag's value without its quotes
 };
 
 // Reads the next line, squeezed, as the current line, in place of the one
@@ -276,14 +87,6 @@ void GameReading::AppendLine() {
   lineStart_ = text_.size();
 }
 
-// Whether the current line holds the Result value. Movetext is full of the
-// value's first character (a move number's digit), so the search steps
-// from one of its rare characters to the next instead.
-bool GameReading::LineHoldsResult() const {
-  return !resultValue_.empty() &&
-         ContainsAround(CurrentLine(), resultValue_, resultAnchor_);
-}
-
 // Adds the current line to the game and judges the next one: a tag line
 // that begins with `prefix` (any tag when `prefix` is empty), a blank line
 // or a line of movetext. Anything else has been reported.
@@ -301,7 +104,7 @@ LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
     ReportGameError("Premature EOF");
     return LineOutcome::Reported;
   }
-  if (!JudgeTagLine(console_, std::span<char>(text_).subspan(lineStart_),
+  if (!CheckTagLine(console_, std::span<char>(text_).subspan(lineStart_),
                     state_.lineNumber)) {
     ReportGameError("Bad PGN");
     return LineOutcome::Reported;
@@ -397,9 +200,8 @@ void GameReading::TakeResultValue() {
     FatalError("Logic #8626");
   }
   const std::size_t length = line.size() - 2 - (quote + 1);
-  resultValue_.assign(
+  result_.SetValue(
       line.substr(quote + 1, std::min(length, kResultValueCapacity)));
-  resultAnchor_ = RareCharacterOffset(resultValue_);
 }
 
 // The line left current, which the next game starts from, goes back to the
@@ -480,7 +282,7 @@ void GameReading::ReadGameText() {
       continue;
     }
     const std::string_view line = CurrentLine();
-    if (line.starts_with('[') && Contains(line, "\"]")) {
+    if (line.starts_with('[') && line.find("\"]") != std::string_view::npos) {
       ReportGameError("Expecting game end, found header");
       return;
     }
@@ -495,11 +297,6 @@ void GameReading::ReadGameText() {
 }
 
 }  // namespace
-
-bool CheckTagLine(Console& console, std::string& line,
-                  std::int64_t lineNumber) {
-  return JudgeTagLine(console, line, lineNumber);
-}
 
 void ReadGame(Console& console, LineSource& source, ReaderState& state,
               GameTable& games, std::string& gameTextBuffer) {
