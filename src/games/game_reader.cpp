@@ -50,7 +50,7 @@ class GameReading {
   std::string_view CurrentLine() const {
     return std::string_view(text_).substr(lineStart_);
   }
-  void ReadLine();
+  void ReadLineIntoText();
   void AppendLine();
   LineOutcome TakeNextLine(std::string_view prefix);
   bool FinishGame();
@@ -68,11 +68,12 @@ class GameReading {
   ResultSearch result_;        // the Result tag's value without its quotes
 };
 
-// Reads the next line, squeezed, as the current line, in place of the one
-// there; counts it and sets `endOfInput` with the last line, as ReadLine.
-void GameReading::ReadLine() {
+// ReadLine into the buffer: reads the next line, squeezed, as the current
+// line in place of the one there; counts it and sets `endOfInput` with the
+// last line.
+void GameReading::ReadLineIntoText() {
   std::string_view line;
-  source_.ReadLine(line);
+  source_.NextLine(line);
   ++state_.lineNumber;
   text_.resize(lineStart_);
   AppendSqueezed(text_, line);
@@ -92,7 +93,7 @@ void GameReading::AppendLine() {
 // or a line of movetext. Anything else has been reported.
 LineOutcome GameReading::TakeNextLine(std::string_view prefix) {
   AppendLine();
-  ReadLine();
+  ReadLineIntoText();
   const std::string_view line = CurrentLine();
   if (line.empty()) {
     return LineOutcome::BlankLine;
@@ -129,7 +130,7 @@ bool GameReading::FinishGame() {
     StoreGame();
     return true;
   }
-  ReadLine();
+  ReadLineIntoText();
   if (state_.endOfInput) {
     const std::string_view line = CurrentLine();
     if (!line.empty() && !line.starts_with(kEventPrefix) && LineHoldsResult()) {
@@ -146,7 +147,7 @@ bool GameReading::FinishGame() {
       StoreGame();
       return true;
     }
-    ReadLine();
+    ReadLineIntoText();
   }
   StoreGame();
   return true;
@@ -168,7 +169,7 @@ void GameReading::ReportGameError(std::string_view message) {
   std::string_view line;
   bool atGameStart;
   do {
-    source_.ReadLine(line);
+    source_.NextLine(line);
     ++state_.lineNumber;
     atGameStart = line.starts_with(kEventPrefix);
     if (!atGameStart) {
@@ -217,7 +218,7 @@ void GameReading::Read() {
 void GameReading::ReadGameText() {
   if (CurrentLine().empty()) {
     do {
-      ReadLine();
+      ReadLineIntoText();
     } while (CurrentLine().empty() && !source_.AtEnd());
     if (state_.endOfInput) {
       return;
