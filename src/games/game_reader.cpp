@@ -30,6 +30,13 @@ enum class LineOutcome { TagLine, BlankLine, TextLine, Reported };
 // A line is squeezed straight into the buffer and joins the game by gaining
 // its line end, so it is copied once. The line read and not taken is handed
 // back in the state's `currentLine` at the end.
+//
+// A game is read in phases, in order: its start, the tag roster, the further
+// tags, the blank line after the tags, the movetext and the end of the file.
+// Each phase gives true when the game goes on to the next one, and false
+// when the game has ended in it: stored, reported, or left unreported for
+// the next game to start from. Everything a phase uses comes in through the
+// constructor, so the phases read any source into any table.
 class GameReading {
  public:
   GameReading(Console& console, LineSource& source, ReaderState& state,
@@ -44,6 +51,13 @@ class GameReading {
 
  private:
   void ReadGameText();
+  bool StartGame();
+  bool ReadTagRoster();
+  LineOutcome ReadFurtherTags();
+  bool TakeBlankLineAfterTags(LineOutcome lastTag);
+  bool ReadMovetext();
+  void EndAtEndOfFile();
+
   std::string_view GameText() const {
     return std::string_view(text_).substr(0, lineStart_);
   }
@@ -67,6 +81,144 @@ class GameReading {
   std::size_t lineStart_ = 0;  // where the current line begins in text_
   ResultSearch result_;        // the Result tag's value without its quotes
 };
+
+// The line left current, which the next game starts from, goes back to the
+// state; the buffer keeps only the text of the game.
+void GameReading::Read() {
+  text_.assign(state_.currentLine);
+  lineStart_ = 0;
+  ReadGameText();
+  state_.currentLine.assign(CurrentLine());
+  text_.resize(lineStart_);
+}
+
+void GameReading::ReadGameText() {
+  if (!StartGame() || !ReadTagRoster()) {
+    return;
+  }
+  const LineOutcome lastTag = ReadFurtherTags();
+  if (!TakeBlankLineAfterTags(lastTag) || !ReadMovetext()) {
+    return;
+  }
+  EndAtEndOfFile();
+}
+
+// Start: the first non-blank line, counted as a game start, must be a good
+// "[Event " tag line. False without a count when the search for it reaches
+// the end of the file; a last line found there is not looked at.
+bool GameReading::StartGame() {
+  if (CurrentLine().empty()) {
+    // ReadNonBlankLine, into the buffer.
+    do {
+      ReadLineIntoText();
+    } while (CurrentLine().empty() && !source_.AtEnd());
+    if (state_.endOfInput) {
+      return false;
+    }
+  }
+  ++state_.gameNumber;
+  if (!CurrentLine().starts_with(kEventPrefix)) {
+    ReportGameError("Odd game start");
+    return false;
+  }
+  // The Event line is judged and repaired like every other tag line; one
+  // left as it stood by an error skip is squeezed first. The buffer holds
+  // only this line yet.
+  SqueezeStr(text_);
+  if (!CheckTagLine(console_, text_, state_.lineNumber)) {
+    ReportGameError("Bad PGN");
+    return false;
+  }
+  return true;
+}
+
+// Tag roster: the six tags after the Event tag, each in its place, then the
+// Result value taken from the last. A blank or movetext line inside the
+// roster ends the game unreported; the next game starts from it.
+bool GameReading::ReadTagRoster() {
+  for (const std::string_view prefix : kRosterPrefixes) {
+    if (TakeNextLine(prefix) != LineOutcome::TagLine) {
+      return false;
+    }
+  }
+  TakeResultValue();
+  return true;
+}
+
+// Further tags: any tag lines after the roster. Gives the outcome of the
+// first line that is not one.
+LineOutcome GameReading::ReadFurtherTags() {
+  LineOutcome outcome;
+  do {
+    outcome = TakeNextLine({});
+  } while (outcome == LineOutcome::TagLine && !state_.endOfInput);
+  return outcome;
+}
+
+// Blank line after the tags: the one blank line that must follow `lastTag`
+// (the outcome that ended the further tags) is taken, or added and
+// announced when the movetext follows the tags directly.
+bool GameReading::TakeBlankLineAfterTags(LineOutcome lastTag) {
+  switch (lastTag) {
+    case LineOutcome::Reported:
+      return false;
+    case LineOutcome::TextLine:
+      console_.BlankLine();
+      console_.WriteLine(
+          " adding missing blank line after last PGN header. Line:" +
+          std::to_string(state_.lineNumber));
+      text_.insert(lineStart_, kLineEnd);
+      lineStart_ += kLineEnd.size();
+      return true;
+    case LineOutcome::BlankLine: {
+      const LineOutcome outcome = TakeNextLine({});
+      if (outcome == LineOutcome::Reported) {
+        return false;
+      }
+      if (outcome != LineOutcome::TextLine) {
+        ReportGameError("Expecting notation");
+        return false;
+      }
+      return true;
+    }
+    case LineOutcome::TagLine:
+      // Not given: TakeNextLine reports a tag line that is the file's last.
+      // Were it given, the movetext phase would find the file ended.
+      return true;
+  }
+  return true;
+}
+
+// Movetext: lines up to the one that holds the result and ends the game. A
+// line that FinishGame declines is tested for the result again before it
+// joins the text. True when the file ended first.
+bool GameReading::ReadMovetext() {
+  while (!state_.endOfInput) {
+    if (LineHoldsResult()) {
+      if (FinishGame()) {
+        return false;
+      }
+      continue;
+    }
+    const std::string_view line = CurrentLine();
+    if (line.starts_with('[') && line.find("\"]") != std::string_view::npos) {
+      ReportGameError("Expecting game end, found header");
+      return false;
+    }
+    if (TakeNextLine({}) == LineOutcome::Reported) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// End of file: the file's last line ends the game when it holds the result.
+void GameReading::EndAtEndOfFile() {
+  if (LineHoldsResult() && FinishGame()) {
+    return;
+  }
+  ReportGameError("Premature end of file");
+}
 
 // ReadLine into the buffer: reads the next line, squeezed, as the current
 // line in place of the one there; counts it and sets `endOfInput` with the
@@ -203,98 +355,6 @@ void GameReading::TakeResultValue() {
   const std::size_t length = line.size() - 2 - (quote + 1);
   result_.SetValue(
       line.substr(quote + 1, std::min(length, kResultValueCapacity)));
-}
-
-// The line left current, which the next game starts from, goes back to the
-// state; the buffer keeps only the text of the game.
-void GameReading::Read() {
-  text_.assign(state_.currentLine);
-  lineStart_ = 0;
-  ReadGameText();
-  state_.currentLine.assign(CurrentLine());
-  text_.resize(lineStart_);
-}
-
-void GameReading::ReadGameText() {
-  if (CurrentLine().empty()) {
-    do {
-      ReadLineIntoText();
-    } while (CurrentLine().empty() && !source_.AtEnd());
-    if (state_.endOfInput) {
-      return;
-    }
-  }
-  ++state_.gameNumber;
-  if (!CurrentLine().starts_with(kEventPrefix)) {
-    ReportGameError("Odd game start");
-    return;
-  }
-  // The Event line is judged and repaired like every other tag line; one
-  // left as it stood by an error skip is squeezed first. The buffer holds
-  // only this line yet.
-  SqueezeStr(text_);
-  if (!CheckTagLine(console_, text_, state_.lineNumber)) {
-    ReportGameError("Bad PGN");
-    return;
-  }
-
-  // A blank or movetext line inside the roster ends the game unreported; the
-  // next game starts from it.
-  for (const std::string_view prefix : kRosterPrefixes) {
-    if (TakeNextLine(prefix) != LineOutcome::TagLine) {
-      return;
-    }
-  }
-  TakeResultValue();
-
-  LineOutcome outcome;
-  do {
-    outcome = TakeNextLine({});
-  } while (outcome == LineOutcome::TagLine && !state_.endOfInput);
-  if (outcome == LineOutcome::Reported) {
-    return;
-  }
-
-  if (outcome == LineOutcome::TextLine) {
-    console_.BlankLine();
-    console_.WriteLine(
-        " adding missing blank line after last PGN header. Line:" +
-        std::to_string(state_.lineNumber));
-    text_.insert(lineStart_, kLineEnd);
-    lineStart_ += kLineEnd.size();
-  } else if (outcome == LineOutcome::BlankLine) {
-    outcome = TakeNextLine({});
-    if (outcome == LineOutcome::Reported) {
-      return;
-    }
-    if (outcome != LineOutcome::TextLine) {
-      ReportGameError("Expecting notation");
-      return;
-    }
-  }
-
-  // Movetext. A line that FinishGame declines is tested for the result again
-  // before it joins the text.
-  while (!state_.endOfInput) {
-    if (LineHoldsResult()) {
-      if (FinishGame()) {
-        return;
-      }
-      continue;
-    }
-    const std::string_view line = CurrentLine();
-    if (line.starts_with('[') && line.find("\"]") != std::string_view::npos) {
-      ReportGameError("Expecting game end, found header");
-      return;
-    }
-    if (TakeNextLine({}) == LineOutcome::Reported) {
-      return;
-    }
-  }
-  if (LineHoldsResult() && FinishGame()) {
-    return;
-  }
-  ReportGameError("Premature end of file");
 }
 
 }  // namespace
