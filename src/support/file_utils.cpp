@@ -229,38 +229,4 @@ std::string FollowLink(const std::string& path) {
   return path;
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
-  // A link is followed, so that its target gets the content and the link
-  // stays.
-  const std::string target = FollowLink(path);
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  // A file that may not be written stays as it is, although a rename could
-  // replace it.
-  if (exists && ::access(target.c_str(), W_OK) != 0) {
-    return false;
-  }
-  std::string tempPath;
-  const int fd = CreateFileBeside(target, 0666, tempPath);
-  if (fd < 0) {
-    return false;
-  }
-  bool done = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-              WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int code = done ? 0 : errno;
-  if (::close(fd) != 0 && done) {
-    done = false;
-    code = errno;
-  }
-  if (done && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-    done = false;
-    code = errno;
-  }
-  if (!done) {
-    ::unlink(tempPath.c_str());
-    errno = code;
-  }
-  return done;
-}
-
 }  // namespace tagmend

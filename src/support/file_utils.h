@@ -69,12 +69,4 @@ std::string FollowLink(const std::string& path);
 // interruptions. False with errno set when a write fails.
 bool WriteAllBytes(int fd, const char* data, std::size_t size);
 
-// Writes `bytes` as the whole content of `path` through a file beside it
-// that is renamed over it once written, synced and closed, so that `path`
-// holds either its old content or all of `bytes`. A link is followed (the
-// file it names gets the content); an existing file keeps its permission
-// bits, and one that may not be written is left alone. False with errno set
-// on failure; nothing is left behind.
-bool ReplaceFileContent(const std::string& path, std::string_view bytes);
-
 }  // namespace tagmend
