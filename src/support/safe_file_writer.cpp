@@ -11,6 +11,50 @@
 
 namespace tagmend {
 
+namespace {
+
+// Writes all `size` bytes at `data` to `fd`, resuming after short writes and
+// interruptions. False with errno set when a write fails.
+bool WriteAllBytes(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Creates the temporary for `path`, named as the header says, opened for
+// writing with `mode` (the umask applies). Gives the descriptor and sets
+// `tempPath`, or gives -1 with errno set.
+int CreateFileBeside(const std::string& path, mode_t mode,
+                     std::string& tempPath) {
+  static unsigned long counter = 0;
+  const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = stem + std::to_string(++counter);
+    const int fd =
+        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 BlockWriter::BlockWriter(int fd) : fd_(fd) {
   buffer_.reserve(kBlockSize);
 }
