@@ -21,8 +21,8 @@ class BlockWriter {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  BlockWriter() = default;  // writes nowhere until one for a descriptor
-                            // is assigned
+  // A writer for no descriptor, to be replaced by one for `fd` before use.
+  BlockWriter() = default;
   explicit BlockWriter(int fd);
 
   // Adds `bytes`, writing out what the block cannot hold. False with errno
