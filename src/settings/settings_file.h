@@ -74,8 +74,9 @@ void NormalizeSettings(IniRec& record);
 // " defaults will be set (new version)" message).
 bool LoadSettings(Console& console, std::string_view home, IniRec& record);
 
-// Writes `record` to the home directory's settings file; a failure is
-// reported and the run goes on.
+// Writes `record` to the home directory's settings file through a
+// SafeFileWriter, so that the file holds either the old record or the new
+// one; a failure is reported and the run goes on.
 void SaveSettings(Console& console, std::string_view home,
                   const IniRec& record);
 
