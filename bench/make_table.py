@@ -18,7 +18,8 @@ import random
 import re
 import sys
 
-import make_games as mg
+sys.dont_write_bytecode = True  # keep the worktree clean
+import make_games as mg  # noqa: E402
 
 KINDS = [  # header, share of the entries
     ("Site Replace", 28), ("Event Replace", 24), ("SE Replace", 10),
