@@ -199,7 +199,7 @@ def main():
         print("%-12s %7s %7s %7s %7s %8s %7s %10s %7s %8s %7s %7s %8s %6s" % (
             "run", *SHOWN, "whole", "/copy", "/c+sync", "peak MB", "/size"))
         rows = {k: [] for k in kinds}
-        copies = []
+        copies, stopped = [], set()
         for rep in range(a.reps):
             c1 = timed('cat "%s" > "%s"' % (src, copy))
             os.remove(copy)
@@ -207,16 +207,20 @@ def main():
             os.remove(copy)
             copies.append((c1, c2))
             for k in kinds:
+                if k in stopped:  # a run out of time is not repeated
+                    continue
                 answers = "\ns\n0\n\n" if k == "table" else "\n0\n\n"
                 run = one_run(a, work, src, table if k == "table" else empty, answers)
                 rows[k].append((run, c1, c2))
                 show(k + " %d" % (rep + 1), run, c1, c2, os.path.getsize(src))
                 if run["state"] == "timeout":
-                    break
+                    stopped.add(k)
         print("copy        %s s; copy+sync %s s" % (
             " ".join("%.2f" % c for c, _ in copies), " ".join("%.2f" % c for _, c in copies)))
         inter = None
-        if not a.no_interactive and "table" in kinds:
+        if "table" in stopped:
+            print("interactive: not run, the silent run ran out of time")
+        elif not a.no_interactive and "table" in kinds:
             inter = one_run(a, work, src, table, None)
             show("interactive", inter, None, None, os.path.getsize(src))
             print("interactive run: %d review prompts answered" % inter["prompts"])
