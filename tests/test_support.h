@@ -4,6 +4,8 @@
 // temporary directory per test, whole-file reads and writes, and a readable
 // account of where two byte strings first differ.
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -69,6 +71,20 @@ class ScopedTempDir {
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+};
+
+// Lets files grow to `limit` bytes only while it lives; a longer write fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
 };
 
 std::string ReadFile(const std::filesystem::path& path);

@@ -51,7 +51,9 @@ bool Console::TryReadLine(ShortText& reply) {
 ShortText Console::ReadReply(std::size_t capacity) {
   ShortText reply(capacity);
   if (!TryReadLine(reply)) {
-    QuitProgram();
+    // A script that ran out of answers: nothing saved, nothing more written,
+    // and an exit code that tells it from a quit typed on purpose.
+    throw ProgramEnd{kExitInputEnded};
   }
   return reply;
 }
@@ -61,7 +63,13 @@ void Console::WaitForEnter() {
   TryReadLine(ignored);
 }
 
-void Console::ErrorWindow(std::string_view message) {
+void Console::WriteErrorLine(std::string_view text) {
+  out_.flush();
+  err_ << text << '\n';
+  err_.flush();
+}
+
+void Console::ErrorWindow(std::string_view message, int exitCode) {
   out_.flush();
   const std::string_view rule =
       "+---------------------------- Tagmend ----------------------------+";
@@ -71,7 +79,7 @@ void Console::ErrorWindow(std::string_view message) {
        << rule << "\n(press Enter to close)\n";
   err_.flush();
   WaitForEnter();
-  throw ProgramEnd{999};
+  throw ProgramEnd{exitCode};
 }
 
 void Beep(Console& console) {
@@ -100,7 +108,7 @@ bool AskYesNo(Console& console) {
 }
 
 void QuitProgram() {
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitNormal};
 }
 
 void StopCouldNotOpen(Console& console, std::string_view name, int errorCode) {
@@ -112,11 +120,11 @@ void StopCouldNotOpen(Console& console, std::string_view name, int errorCode) {
   console.WaitForEnter();
   console.BlankLine();
   console.WriteLine(" Close Window");
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitFileFault};
 }
 
-void FatalError(std::string_view message) {
-  throw FatalFault{std::string(message), false};
+void FatalError(std::string_view message, int exitCode) {
+  throw FatalFault{std::string(message), false, exitCode};
 }
 
 void IOErrorReport(int place, int resultCode) {
@@ -131,7 +139,7 @@ void IOErrorReport(int place, int resultCode) {
 int EndWithFatalFault(Console& console, const FatalFault& fault) {
   try {
     if (fault.windowOnly) {
-      console.ErrorWindow(fault.message);
+      console.ErrorWindow(fault.message, fault.exitCode);
     }
     console.BlankLine();
     console.WriteLine("Terminating Error: " + fault.message);
@@ -139,9 +147,9 @@ int EndWithFatalFault(Console& console, const FatalFault& fault) {
     ShortText reply(5);
     const bool read = console.TryReadLine(reply);
     if (read && reply.empty()) {
-      return 0;
+      return fault.exitCode;
     }
-    console.ErrorWindow(fault.message);
+    console.ErrorWindow(fault.message, fault.exitCode);
   } catch (const ProgramEnd& end) {
     return end.exitCode;
   }

@@ -20,6 +20,8 @@ namespace {
 
 // The run-wide state, alive from start-up to the release step.
 struct RunState {
+  // Empty: bare names, the settings file and the destination are in the
+  // current directory, with or without a source on the command line.
   std::string homeDirectory;
   IniRec settings = ZeroSettings();
   GameTable games;
@@ -27,6 +29,7 @@ struct RunState {
   std::string gameTextBuffer;
   ReaderState reader;
   ReviewState review;
+  int exitCode = kExitNormal;  // kExitFileFault once the output failed
 };
 
 // One blank, `count` in decimal and `tail`, on one line.
@@ -75,7 +78,14 @@ void WriteDestination(Console& console, RunState& run) {
   const std::string destination(run.settings.DestinationFile.view());
   OpenedDestination opened = OpenDestination(
       console, run.homeDirectory, destination, run.settings.OutputOption);
-  if (opened.file != nullptr && WriteGames(console, *opened.file, run.games)) {
+  const bool written =
+      opened.file != nullptr && WriteGames(console, *opened.file, run.games);
+  // A cancel at the question is the user's choice; a failed open or write
+  // is a fault that the exit code tells.
+  if (!written && (opened.file != nullptr || opened.failed)) {
+    run.exitCode = kExitFileFault;
+  }
+  if (written) {
     console.BlankLine();
     std::string tail = " games ";
     tail += opened.outputWord.view();
@@ -90,14 +100,13 @@ void WriteDestination(Console& console, RunState& run) {
 
 int Run(const CommandLine& commandLine, Console& console) {
   RunState run;
-  CommandLineResult arguments = ReadCommandLine(commandLine);
-  run.homeDirectory = arguments.homeDirectory;
+  const RunOptions options = ReadCommandLine(console, commandLine);
 
   if (!LoadSettings(console, run.homeDirectory, run.settings)) {
     SetDefaults(run.settings);
   }
-  if (arguments.fileName) {
-    run.settings.SourceFile.Set(arguments.fileName->view());
+  if (options.sourceName) {
+    run.settings.SourceFile.Set(options.sourceName->view());
   }
 
   RunMenu(console, run.homeDirectory, run.settings);
@@ -146,7 +155,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.BlankLine();
   console.Write(" Done. Press Enter... ");
   console.WaitForEnter();
-  return 0;
+  return run.exitCode;
 }
 
 }  // namespace

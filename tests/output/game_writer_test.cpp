@@ -1,8 +1,6 @@
 #include "output/game_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::ScopedTempDir;
 using testing::Visible;
@@ -95,12 +94,12 @@ TEST(OpenDestination, EachAnswerAndOutputOption) {
   }
 }
 
-TEST(AskExistingFile, EndOfInputQuits) {
+TEST(AskExistingFile, EndOfInputEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   ConsoleHarness h("");
   EXPECT_EQ(
-      0, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
+      3, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
   EXPECT_EQ(Question("out.pgn"), h.Output());
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
@@ -224,27 +223,6 @@ TEST(WriteGames, FullDeviceIsReportedAndTheLinkStays) {
   EXPECT_EQ(1u, EntriesIn(dir.path()));
 }
 
-// Lets files grow to `limit` bytes only while it lives; a longer write fails
-// with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit reduced = previous_;
-    reduced.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &reduced);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int);
-};
-
 TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
   const std::string old(3000, 'o');
   GameTable games;
@@ -274,7 +252,7 @@ TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
   }
 }
 
-TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
+TEST(WriteGames, EndOfInputAtTheFailureReportEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   GameTable games;
@@ -287,7 +265,7 @@ TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
     FileSizeLimit limit(1000);
     code = ExitCodeOf(h, [&] { WriteGames(h.console, *opened.file, games); });
   }
-  EXPECT_EQ(0, code);
+  EXPECT_EQ(3, code);
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
 

@@ -146,7 +146,7 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
     GameTable games;
     GameRecord& game =
         ChangedGame(games, GameText(), c.event, c.site, "\"12.3\"");
-    EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+    EXPECT_EQ(231, ExitCodeOf(harness, [&] {
                 RewriteGameHeader(harness.console, games, game);
               }));
     EXPECT_EQ("\a\a\n" + c.shown +

@@ -176,8 +176,10 @@ TEST(ReviewChanges, SilentAcceptsProposalsOnScreenAndEveryLaterEntry) {
 }
 
 TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
-  const char* replies[] = {"q\n", "Quit\n", "  q  \n", ""};
-  for (const char* typed : replies) {
+  // The end of input ends it as well, with its own code.
+  const std::pair<const char*, int> replies[] = {
+      {"q\n", 0}, {"Quit\n", 0}, {"  q  \n", 0}, {"", 3}};
+  for (const auto& [typed, code] : replies) {
     SCOPED_TRACE(typed);
     GameTable games;
     GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
@@ -187,7 +189,7 @@ TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
     ReviewState state;
     ConsoleHarness harness(typed);
 
-    EXPECT_EQ(0, Review(harness, table, games, state));
+    EXPECT_EQ(code, Review(harness, table, games, state));
     ExpectBytes(
         " \"Moscow\"\n"
         "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
@@ -395,11 +397,11 @@ TEST(ViewUnchanged, AllGamesChangedFromTheNumberOn) {
               harness.Output());
 }
 
-TEST(ViewUnchanged, EndOfInputTakesTheQuitPath) {
+TEST(ViewUnchanged, EndOfInputEndsTheProgram) {
   GameTable games = NumberedGames(3);
   ReviewState state;
   ConsoleHarness harness("1\n");
-  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+  EXPECT_EQ(3, ExitCodeOf(harness, [&] {
               ViewUnchanged(harness.console, games, state);
             }));
 }

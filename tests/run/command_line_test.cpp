@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -13,46 +14,85 @@ namespace {
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
 
-TEST(ReadCommandLine, NoArgumentLeavesTheHomeEmpty) {
-  const CommandLineResult result =
-      ReadCommandLine({{}, "/opt/Tools/tagmend", "/home/u"});
-  EXPECT_TRUE(result.homeDirectory.empty());
-  EXPECT_FALSE(result.fileName.has_value());
+RunOptions Read(ConsoleHarness& h, std::vector<std::string> arguments) {
+  return ReadCommandLine(h.console, CommandLine{std::move(arguments)});
 }
 
-TEST(ReadCommandLine, OneArgumentSetsHomeAndAbsoluteName) {
-  const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"Games.PGN", "/home/U", "/home/U/Games.PGN"},
-      {"sub/Games.pgn", "/home/U/", "/home/U/sub/Games.pgn"},
-      {"/data/Games.PGN", "/home/U", "/data/Games.PGN"},
-      {"", "/home/U", ""},
+TEST(ReadCommandLine, NoArgumentNamesNoSource) {
+  ConsoleHarness h;
+  EXPECT_FALSE(Read(h, {}).sourceName.has_value());
+  EXPECT_EQ("", h.Output());
+}
+
+// The name is kept as it was typed: not made absolute, not lower-cased.
+TEST(ReadCommandLine, SourceNameIsKeptAsTyped) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"Games.PGN"}, "Games.PGN"},
+      {{"sub/Games.pgn"}, "sub/Games.pgn"},
+      {{"/data/Games.PGN"}, "/data/Games.PGN"},
+      {{""}, ""},
+      {{"-"}, "-"},
+      {{"--", "-games.pgn"}, "-games.pgn"},
+      {{"--", "--"}, "--"},
+      {{"./-games.pgn"}, "./-games.pgn"},
   };
-  for (const auto& [argument, current, expected] : cases) {
-    SCOPED_TRACE(argument);
-    const CommandLineResult result =
-        ReadCommandLine({{argument}, "/opt/Tools/tagmend", current});
-    EXPECT_EQ("/opt/Tools/", result.homeDirectory);
-    ASSERT_TRUE(result.fileName.has_value());
-    EXPECT_EQ(expected, *result.fileName);
+  for (const auto& [arguments, expected] : cases) {
+    SCOPED_TRACE(expected);
+    ConsoleHarness h;
+    const RunOptions options = Read(h, arguments);
+    ASSERT_TRUE(options.sourceName.has_value());
+    EXPECT_EQ(expected, *options.sourceName);
   }
 }
 
 TEST(ReadCommandLine, LongNameIsCutTo127) {
-  const CommandLineResult result = ReadCommandLine(
-      {{"/" + std::string(200, 'g')}, "/opt/tagmend", "/home/u"});
-  ASSERT_TRUE(result.fileName.has_value());
-  EXPECT_EQ("/" + std::string(126, 'g'), *result.fileName);
+  ConsoleHarness h;
+  const RunOptions options = Read(h, {std::string(200, 'g')});
+  ASSERT_TRUE(options.sourceName.has_value());
+  EXPECT_EQ(std::string(127, 'g'), *options.sourceName);
 }
 
-TEST(ReadCommandLine, TwoArgumentsAreFatal) {
-  ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [] {
-              ReadCommandLine({{"a.pgn", "b.pgn"}, "/opt/tagmend", "/"});
-            }));
-  EXPECT_EQ(
-      "\nTerminating Error:  program was given more than one input "
-      "parameter\nPress Enter to Halt...",
-      h.Output());
+TEST(ReadCommandLine, HelpAndVersionWriteToTheOutputAndEndTheRun) {
+  for (const char* option : {"-h", "--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ConsoleHarness h;
+    EXPECT_EQ(0, ExitCodeOf(h, [&] { Read(h, {"games.pgn", option}); }));
+    EXPECT_NE(std::string::npos, h.Output().find("Tagmend"));
+    EXPECT_EQ("", h.err.str());
+  }
+  ConsoleHarness h;
+  ExitCodeOf(h, [&] { Read(h, {"--help"}); });
+  EXPECT_EQ(0u, h.Output().find("Usage: tagmend [OPTIONS] [SOURCE]\n"));
+  EXPECT_NE(std::string::npos, h.Output().find("  3    standard input"));
+}
+
+TEST(ReadCommandLine, UnknownOptionIsOneLineOnTheErrorStream) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-x"}, "-x"},
+      {{"games.pgn", "--frobnicate"}, "--frobnicate"},
+      {{"-help"}, "-help"},
+      {{"-x", "--help"}, "-x"},
+  };
+  for (const auto& [arguments, named] : cases) {
+    SCOPED_TRACE(named);
+    ConsoleHarness h;
+    EXPECT_EQ(2, ExitCodeOf(h, [&] { Read(h, arguments); }));
+    EXPECT_EQ("", h.Output());
+    EXPECT_EQ("tagmend: unknown option " + named + " (see tagmend --help)\n",
+              h.err.str());
+  }
+}
+
+TEST(ReadCommandLine, TwoSourcesAreTheFatalErrorWithUsageCode) {
+  for (const char* typed : {"\n", "x\n"}) {
+    SCOPED_TRACE(typed);
+    ConsoleHarness h(typed);
+    EXPECT_EQ(2, ExitCodeOf(h, [&] { Read(h, {"a.pgn", "--", "b.pgn"}); }));
+    EXPECT_EQ(
+        "\nTerminating Error:  program was given more than one input "
+        "parameter\nPress Enter to Halt...",
+        h.Output());
+  }
 }
 
 }  // namespace
