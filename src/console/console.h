@@ -52,6 +52,18 @@ class Console {
   Console(std::istream& in, std::ostream& out, std::ostream& err,
           bool outputIsTerminal = false);
 
+  // Makes this a batch run's console: from now on every message goes to the
+  // error stream, so that the output stream can carry the destination, and
+  // nothing is read: a wait returns at once and a reply finds the end of
+  // input.
+  void StartBatch();
+  bool batch() const { return batch_; }
+
+  // The standard streams themselves, for a batch run's source and
+  // destination named "-".
+  std::istream& StandardInput() { return in_; }
+  std::ostream& StandardOutput() { return standardOut_; }
+
   // Writes `text` where the cursor stands, without a line end.
   void Write(std::string_view text);
   // Writes `text` and a line end; on a terminal the line goes out at once.
@@ -84,15 +96,19 @@ class Console {
 
  private:
   std::istream& in_;
-  std::ostream& out_;
+  std::ostream& standardOut_;
+  std::ostream* out_;  // the messages: the output stream, or in batch the
+                       // error stream
   std::ostream& err_;
   bool outputIsTerminal_;
+  bool batch_ = false;
 };
 
 // Writes the bell.
 void Beep(Console& console);
 
-// A blank line, " Press Enter to continue... " and a wait for a line.
+// A blank line, " Press Enter to continue... " and a wait for a line;
+// nothing in a batch run.
 void Pause(Console& console);
 
 // Reads a yes/no reply after a question the caller wrote: empty is no, a
@@ -104,8 +120,8 @@ bool AskYesNo(Console& console);
 [[noreturn]] void QuitProgram();
 
 // The could-not-open report for `name` with the system's `errorCode`, the
-// " Press Enter to Halt" wait, then the end of the program with
-// kExitFileFault.
+// " Press Enter to Halt" wait (not in a batch run), then the end of the
+// program with kExitFileFault.
 [[noreturn]] void StopCouldNotOpen(Console& console, std::string_view name,
                                    int errorCode);
 
@@ -121,7 +137,8 @@ void IOErrorReport(int place, int resultCode);
 
 // The dialogue of a fatal fault: "Terminating Error: " and the message,
 // "Press Enter to Halt..."; a reply that is not empty, or the end of input,
-// opens the error window. Returns the fault's exit code in either case.
+// opens the error window. A batch run writes the message alone. Returns the
+// fault's exit code in every case.
 int EndWithFatalFault(Console& console, const FatalFault& fault);
 
 }  // namespace tagmend

@@ -181,7 +181,7 @@ bool FlagArray::Covers(long number) const {
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
                    ReviewState& state, std::size_t firstEntry) {
   RuleContext context;
-  context.silent = false;
+  context.silent = state.batch;
   for (std::size_t e = std::max<std::size_t>(firstEntry, 1);
        e <= table.entryCount(); ++e) {
     const ChangeEntry& entry = table.At(e);
@@ -206,6 +206,9 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
       console.BlankLine();
     }
     ReviewPrompt(console, games, state, context);
+  }
+  if (state.batch) {
+    return;
   }
   Beep(console);
   if (context.silent) {

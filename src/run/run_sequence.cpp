@@ -1,5 +1,9 @@
 #include "run/run_sequence.h"
 
+#include <cerrno>
+#include <istream>
+#include <iterator>
+#include <ostream>
 #include <string>
 
 #include "games/game_order.h"
@@ -11,6 +15,7 @@
 #include "review/change_review.h"
 #include "settings/main_menu.h"
 #include "settings/settings_file.h"
+#include "support/file_utils.h"
 #include "table/change_table.h"
 #include "table/table_loader.h"
 
@@ -20,6 +25,7 @@ namespace {
 
 // The run-wide state, alive from start-up to the release step.
 struct RunState {
+  RunOptions options;
   // Empty: bare names, the settings file and the destination are in the
   // current directory, with or without a source on the command line.
   std::string homeDirectory;
@@ -40,9 +46,22 @@ void WriteCountLine(Console& console, std::size_t count,
   console.WriteLine(tail);
 }
 
+// The source: the named file, or in a batch run standard input for "-".
+LineSource OpenSource(Console& console, RunState& run) {
+  const std::string_view name = run.settings.SourceFile.view();
+  if (!console.batch() || name != kStandardStreamName) {
+    return OpenInputOrStop(console, run.homeDirectory, name);
+  }
+  std::istream& in = console.StandardInput();
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    StopCouldNotOpen(console, name, EIO);
+  }
+  return LineSource::FromText(std::move(text));
+}
+
 void LoadGames(Console& console, RunState& run) {
-  LineSource source = OpenInputOrStop(console, run.homeDirectory,
-                                      run.settings.SourceFile.view());
+  LineSource source = OpenSource(console, run);
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
@@ -51,9 +70,11 @@ void LoadGames(Console& console, RunState& run) {
     Beep(console);
     console.BlankLine();
     console.WriteLine(" End of file at first game read");
-    console.BlankLine();
-    console.Write(" Press Enter to quit...");
-    console.WaitForEnter();
+    if (!console.batch()) {
+      console.BlankLine();
+      console.Write(" Press Enter to quit...");
+      console.WaitForEnter();
+    }
     QuitProgram();
   }
   while (!run.reader.endOfInput) {
@@ -74,10 +95,57 @@ void LoadTable(Console& console, RunState& run) {
   WriteCountLine(console, run.changeTable.entryCount(), " table items loaded");
 }
 
+// True, after saying so, when a batch run would have to ask about an
+// existing destination: it has no one to ask, and guessing could lose a
+// file.
+bool BatchMeetsExistingDestination(Console& console, const RunState& run) {
+  const std::string_view name = run.settings.DestinationFile.view();
+  if (!console.batch() || run.options.existingOutput != ExistingOutput::Ask ||
+      name == kStandardStreamName ||
+      !FileExists(MakePath(run.homeDirectory, name))) {
+    return false;
+  }
+  console.WriteErrorLine("tagmend: " + std::string(name) +
+                         " exists; give --append or --overwrite");
+  return true;
+}
+
+// Writes the destination to standard output, as a file would get it.
+bool WriteGamesToOutput(Console& console, const GameTable& games) {
+  std::ostream& out = console.StandardOutput();
+  out << "\r\n";
+  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+    out << games.At(i).text() << "\r\n";
+  }
+  out.flush();
+  if (out.good()) {
+    return true;
+  }
+  console.WriteErrorLine("tagmend: standard output could not be written");
+  return false;
+}
+
 void WriteDestination(Console& console, RunState& run) {
   const std::string destination(run.settings.DestinationFile.view());
-  OpenedDestination opened = OpenDestination(
-      console, run.homeDirectory, destination, run.settings.OutputOption);
+  if (console.batch() && destination == kStandardStreamName) {
+    if (!WriteGamesToOutput(console, run.games)) {
+      run.exitCode = kExitFileFault;
+      console.BlankLine();
+      console.WriteLine(" Output cancelled");
+      return;
+    }
+    console.BlankLine();
+    WriteCountLine(console, run.games.gameCount(),
+                   " games written to " + destination);
+    return;
+  }
+  OpenedDestination opened;
+  if (!BatchMeetsExistingDestination(console, run)) {
+    opened = OpenDestination(console, run.homeDirectory, destination,
+                             run.settings.OutputOption);
+  } else {
+    opened.failed = true;
+  }
   const bool written =
       opened.file != nullptr && WriteGames(console, *opened.file, run.games);
   // A cancel at the question is the user's choice; a failed open or write
@@ -98,20 +166,52 @@ void WriteDestination(Console& console, RunState& run) {
   console.WriteLine(" Output cancelled");
 }
 
+// Puts the files and the output choice of the command line in place of the
+// settings', for a run that the command line sets up.
+void TakeCommandLineSetUp(RunState& run) {
+  const RunOptions& options = run.options;
+  if (options.tableName) {
+    run.settings.ChangeTableFile.Set(options.tableName->view());
+  }
+  if (options.outputName) {
+    run.settings.DestinationFile.Set(options.outputName->view());
+  }
+  switch (options.existingOutput) {
+    case ExistingOutput::Ask:
+      run.settings.OutputOption = 1;  // "Overwrite (warn)": the question
+      break;
+    case ExistingOutput::Append:
+      run.settings.OutputOption = 2;  // "Append (no warning)"
+      break;
+    case ExistingOutput::Overwrite:
+      run.settings.OutputOption = 0;  // "Overwrite (no warning)"
+      break;
+  }
+}
+
 int Run(const CommandLine& commandLine, Console& console) {
   RunState run;
-  const RunOptions options = ReadCommandLine(console, commandLine);
+  run.options = ReadCommandLine(console, commandLine);
 
   if (!LoadSettings(console, run.homeDirectory, run.settings)) {
     SetDefaults(run.settings);
   }
-  if (options.sourceName) {
-    run.settings.SourceFile.Set(options.sourceName->view());
+  if (run.options.sourceName) {
+    run.settings.SourceFile.Set(run.options.sourceName->view());
   }
 
-  RunMenu(console, run.homeDirectory, run.settings);
-  NormalizeSettings(run.settings);
-  SaveSettings(console, run.homeDirectory, run.settings);
+  if (run.options.SetsUpTheRun()) {
+    // The command line takes the menu's place; the settings file keeps what
+    // the menu last saved.
+    TakeCommandLineSetUp(run);
+    if (BatchMeetsExistingDestination(console, run)) {
+      return kExitFileFault;
+    }
+  } else {
+    RunMenu(console, run.homeDirectory, run.settings);
+    NormalizeSettings(run.settings);
+    SaveSettings(console, run.homeDirectory, run.settings);
+  }
 
   LoadGames(console, run);
 
@@ -127,8 +227,12 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   LoadTable(console, run);
 
-  run.review.showOptions = true;
-  console.BlankLine();
+  // A batch review asks nothing and shows nothing, not even the options.
+  run.review.batch = console.batch();
+  run.review.showOptions = !run.review.batch;
+  if (!run.review.batch) {
+    console.BlankLine();
+  }
   ReviewChanges(console, run.changeTable, run.games, run.review);
 
   console.BlankLine();
@@ -152,9 +256,11 @@ int Run(const CommandLine& commandLine, Console& console) {
   run.games.ReleaseGames();
   run.gameTextBuffer = std::string();
 
-  console.BlankLine();
-  console.Write(" Done. Press Enter... ");
-  console.WaitForEnter();
+  if (!console.batch()) {
+    console.BlankLine();
+    console.Write(" Done. Press Enter... ");
+    console.WaitForEnter();
+  }
   return run.exitCode;
 }
 

@@ -31,7 +31,7 @@ TEST(ReadCommandLine, SourceNameIsKeptAsTyped) {
       {{"sub/Games.pgn"}, "sub/Games.pgn"},
       {{"/data/Games.PGN"}, "/data/Games.PGN"},
       {{""}, ""},
-      {{"-"}, "-"},
+      {{"-y", "-"}, "-"},
       {{"--", "-games.pgn"}, "-games.pgn"},
       {{"--", "--"}, "--"},
       {{"./-games.pgn"}, "./-games.pgn"},
@@ -42,6 +42,48 @@ TEST(ReadCommandLine, SourceNameIsKeptAsTyped) {
     const RunOptions options = Read(h, arguments);
     ASSERT_TRUE(options.sourceName.has_value());
     EXPECT_EQ(expected, *options.sourceName);
+  }
+}
+
+TEST(ReadCommandLine, OptionsSetUpTheRun) {
+  ConsoleHarness h;
+  RunOptions options =
+      Read(h, {"-t", "tab.txt", "--output=out.pgn", "-y", "--append",
+               "--rejects", "bad.pgn", "--log=changes.tsv", "games.pgn"});
+  EXPECT_EQ("games.pgn", *options.sourceName);
+  EXPECT_EQ("tab.txt", *options.tableName);
+  EXPECT_EQ("out.pgn", *options.outputName);
+  EXPECT_EQ(ExistingOutput::Append, options.existingOutput);
+  EXPECT_TRUE(options.batch);
+  EXPECT_EQ("bad.pgn", *options.rejectsName);
+  EXPECT_EQ("changes.tsv", *options.logName);
+  EXPECT_TRUE(options.SetsUpTheRun());
+
+  options = Read(h, {"--table", "-x.txt", "-ofile", "--overwrite"});
+  EXPECT_EQ("-x.txt", *options.tableName);
+  EXPECT_EQ("file", *options.outputName);
+  EXPECT_EQ(ExistingOutput::Overwrite, options.existingOutput);
+  EXPECT_FALSE(options.batch);
+  EXPECT_FALSE(options.sourceName.has_value());
+  EXPECT_TRUE(options.SetsUpTheRun());
+  EXPECT_EQ("", h.Output() + h.err.str());
+}
+
+// Which options take the place of the menu.
+TEST(ReadCommandLine, OnlyOptionsThatSetUpTheRunSkipTheMenu) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"games.pgn"}, false},
+      {{"--rejects", "r.pgn", "--log", "l.tsv"}, false},
+      {{"-t", "t.txt"}, true},
+      {{"-o", "o.pgn"}, true},
+      {{"--append"}, true},
+      {{"--overwrite"}, true},
+      {{"--yes"}, true},
+  };
+  for (const auto& [arguments, setsUp] : cases) {
+    SCOPED_TRACE(arguments.front());
+    ConsoleHarness h;
+    EXPECT_EQ(setsUp, Read(h, arguments).SetsUpTheRun());
   }
 }
 
@@ -80,6 +122,27 @@ TEST(ReadCommandLine, UnknownOptionIsOneLineOnTheErrorStream) {
     EXPECT_EQ("", h.Output());
     EXPECT_EQ("tagmend: unknown option " + named + " (see tagmend --help)\n",
               h.err.str());
+  }
+}
+
+TEST(ReadCommandLine, OtherUsageErrors) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-t"}, "option -t needs a file name"},
+      {{"games.pgn", "--log"}, "option --log needs a file name"},
+      {{"--yes=no"}, "unknown option --yes=no"},
+      {{"-yt", "x"}, "unknown option -yt"},
+      {{"--append", "--overwrite"},
+       "--append and --overwrite exclude each other"},
+      {{"-"}, "- as the source needs --yes"},
+      {{"-o", "-"}, "- as the destination needs --yes"},
+      {{"-y", "--rejects", "-"}, "--rejects and --log take a file, not -"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    ConsoleHarness h;
+    EXPECT_EQ(2, ExitCodeOf(h, [&] { Read(h, arguments); }));
+    EXPECT_EQ("", h.Output());
+    EXPECT_EQ("tagmend: " + message + " (see tagmend --help)\n", h.err.str());
   }
 }
 
