@@ -1,6 +1,5 @@
 #include "test_support.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,19 +25,6 @@ ScopedTempDir::~ScopedTempDir() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t limit) {
-  previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-  ::getrlimit(RLIMIT_FSIZE, &previous_);
-  rlimit reduced = previous_;
-  reduced.rlim_cur = limit;
-  ::setrlimit(RLIMIT_FSIZE, &reduced);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  ::setrlimit(RLIMIT_FSIZE, &previous_);
-  ::signal(SIGXFSZ, previousHandler_);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // Helpers shared by the tests: a console over string streams, a fresh
-// temporary directory per test, whole-file reads and writes, and a readable
+// temporary directory per test, a file size limit that makes writes fail,
+// whole-file reads and writes, and a readable
 // account of where two byte strings first differ.
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -77,8 +79,17 @@ class ScopedTempDir {
 // with EFBIG instead of raising SIGXFSZ.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t limit);
-  ~FileSizeLimit();
+  explicit FileSizeLimit(rlim_t limit) {
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit reduced = previous_;
+    reduced.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &reduced);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
