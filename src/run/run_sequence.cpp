@@ -90,7 +90,8 @@ void LoadTable(Console& console, RunState& run) {
   LineSource source = OpenInputOrStop(console, run.homeDirectory,
                                       run.settings.ChangeTableFile.view());
   run.reader = ReaderState{};
-  LoadChangeTable(console, source, run.reader, run.changeTable);
+  LoadChangeTable(console, source, run.reader, run.changeTable,
+                  run.settings.ChangeTableFile.view());
   console.BlankLine();
   WriteCountLine(console, run.changeTable.entryCount(), " table items loaded");
 }
