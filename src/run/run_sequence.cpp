@@ -1,8 +1,10 @@
 #include "run/run_sequence.h"
 
 #include <cerrno>
+#include <cstring>
 #include <istream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -10,12 +12,14 @@
 #include "games/game_reader.h"
 #include "games/game_table.h"
 #include "games/header_values.h"
+#include "games/refused_games.h"
 #include "output/game_writer.h"
 #include "output/header_rewrite.h"
 #include "review/change_review.h"
 #include "settings/main_menu.h"
 #include "settings/settings_file.h"
 #include "support/file_utils.h"
+#include "support/safe_file_writer.h"
 #include "table/change_table.h"
 #include "table/table_loader.h"
 
@@ -35,8 +39,20 @@ struct RunState {
   std::string gameTextBuffer;
   ReaderState reader;
   ReviewState review;
+  // The games the reader refused, kept for --rejects.
+  std::optional<RefusedGames> refused;
   int exitCode = kExitNormal;  // kExitFileFault once the output failed
 };
+
+// Reads one game, and keeps its text when it is refused and --rejects
+// asks for it.
+void ReadOneGame(Console& console, LineSource& source, RunState& run) {
+  const std::size_t before = run.games.gameCount();
+  ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+  if (run.refused) {
+    run.refused->AfterRead(source, run.reader, run.games.gameCount() > before);
+  }
+}
 
 // One blank, `count` in decimal and `tail`, on one line.
 void WriteCountLine(Console& console, std::size_t count,
@@ -65,7 +81,10 @@ void LoadGames(Console& console, RunState& run) {
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
-  ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+  if (run.options.rejectsName) {
+    run.refused.emplace(source);
+  }
+  ReadOneGame(console, source, run);
   if (run.reader.endOfInput && run.games.gameCount() == 0) {
     Beep(console);
     console.BlankLine();
@@ -78,7 +97,7 @@ void LoadGames(Console& console, RunState& run) {
     QuitProgram();
   }
   while (!run.reader.endOfInput) {
-    ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+    ReadOneGame(console, source, run);
   }
   console.BlankLine();
   WriteCountLine(console, run.games.gameCount(), " games read");
@@ -167,6 +186,35 @@ void WriteDestination(Console& console, RunState& run) {
   console.WriteLine(" Output cancelled");
 }
 
+// Writes `bytes` as the whole content of `name`, for the files that come
+// beside the destination; a failure is named on the error stream and gives
+// the run the file fault code.
+bool WriteRunFile(Console& console, RunState& run, const std::string& name,
+                  std::string_view bytes) {
+  SafeFileWriter file;
+  if (file.Open(MakePath(run.homeDirectory, name)) && file.Write(bytes) &&
+      file.Commit()) {
+    return true;
+  }
+  console.WriteErrorLine("tagmend: " + name +
+                         " could not be written: " + std::strerror(errno));
+  run.exitCode = kExitFileFault;
+  return false;
+}
+
+// The refused games, each as it stood in the source, and a line on the
+// error stream that says how many.
+void WriteRejects(Console& console, RunState& run) {
+  if (!run.refused) {
+    return;
+  }
+  const std::string& name = *run.options.rejectsName;
+  if (WriteRunFile(console, run, name, run.refused->text())) {
+    console.WriteErrorLine("tagmend: " + std::to_string(run.refused->count()) +
+                           " refused games written to " + name);
+  }
+}
+
 // Puts the files and the output choice of the command line in place of the
 // settings', for a run that the command line sets up.
 void TakeCommandLineSetUp(RunState& run) {
@@ -250,6 +298,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   SortGames(1, run.games.gameCount(), run.games, SortOrder::Load);
 
   WriteDestination(console, run);
+  WriteRejects(console, run);
 
   console.BlankLine();
   console.WriteLine(" Releasing memory");
