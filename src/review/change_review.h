@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "games/game_table.h"
+#include "review/change_log.h"
 #include "table/change_table.h"
 
 namespace tagmend {
@@ -37,9 +38,12 @@ class FlagArray {
 // run before the review; `listedGames` is created the first time the browser
 // lists a page. In a batch review every entry's proposals are accepted
 // silently from the first entry on, and the final browser is not offered.
+// When `changeLog` is given, every value an accepted proposal changes is
+// recorded in it.
 struct ReviewState {
   bool showOptions = true;
   bool batch = false;
+  ChangeLog* changeLog = nullptr;
   std::optional<FlagArray> listedGames;
 };
 

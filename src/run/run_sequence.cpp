@@ -41,6 +41,8 @@ struct RunState {
   ReviewState review;
   // The games the reader refused, kept for --rejects.
   std::optional<RefusedGames> refused;
+  // The values the review changed, kept for --log.
+  ChangeLog changeLog;
   int exitCode = kExitNormal;  // kExitFileFault once the output failed
 };
 
@@ -279,6 +281,9 @@ int Run(const CommandLine& commandLine, Console& console) {
   // A batch review asks nothing and shows nothing, not even the options.
   run.review.batch = console.batch();
   run.review.showOptions = !run.review.batch;
+  if (run.options.logName) {
+    run.review.changeLog = &run.changeLog;
+  }
   if (!run.review.batch) {
     console.BlankLine();
   }
@@ -299,6 +304,10 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   WriteDestination(console, run);
   WriteRejects(console, run);
+  if (run.options.logName) {
+    WriteRunFile(console, run, *run.options.logName,
+                 ChangeLogText(run.changeTable, run.changeLog));
+  }
 
   console.BlankLine();
   console.WriteLine(" Releasing memory");

@@ -439,5 +439,37 @@ TEST(FlagArray, SetTestAndClear) {
   EXPECT_FALSE(flags.Test(5));
 }
 
+// The log records what accepting changed: not an undone proposal, and a
+// value changed twice once per entry, each with its before and after.
+TEST(ReviewChanges, LogRecordsEveryAcceptedValue) {
+  GameTable games;
+  AddGame(games, "Leningrad", "Open", "1");
+  AddGame(games, "Moskva URS", "Ch URS", "08");
+  ChangeTable table;
+  const std::pair<ChangeEntry, std::int64_t> entries[] = {
+      {Entry(SectionKind::SiteReplace, "Moskva", "Moscow"), 3},
+      {Entry(SectionKind::EventReplace, "URS", "USSR"), 4},
+      {Entry(SectionKind::SiteReplace, "Moscow", "Moskau"), 6},
+      {Entry(SectionKind::RoundDrop, "0n", std::nullopt), 9},
+  };
+  for (auto [entry, line] : entries) {
+    entry.lineNumber = line;
+    table.Add(entry);
+  }
+  ReviewState state;
+  ChangeLog log;
+  state.changeLog = &log;
+  ConsoleHarness harness("\nu\n\ns\n0\n");
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  EXPECT_EQ(
+      "load\tfield\tbefore\tafter\tline\tentry\n"
+      "2\tSite\t\"Moskva URS\"\t\"Moscow URS\"\t3\t'Moskva' > 'Moscow'  "
+      "(Site Replace)\n"
+      "2\tSite\t\"Moscow URS\"\t\"Moskau URS\"\t6\t'Moscow' > 'Moskau'  "
+      "(Site Replace)\n"
+      "2\tRound\t\"08\"\t\"?\"\t9\t'0n' > ''  (Round Drop)\n",
+      ChangeLogText(table, log));
+}
+
 }  // namespace
 }  // namespace tagmend
