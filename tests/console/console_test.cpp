@@ -116,5 +116,25 @@ TEST(IOErrorReport, SuccessDoesNothingFailureOpensTheWindowOnly) {
                 "An I/O error has occurred at 204. The result code is 5"));
 }
 
+// A batch console writes its messages to the error stream, keeps the output
+// stream for the destination and reads nothing: waits return at once, a
+// reply finds the end of input, and the fatal error is its message alone.
+TEST(Console, BatchWritesToTheErrorStreamAndReadsNothing) {
+  ConsoleHarness h("typed\n");
+  h.console.StartBatch();
+  h.console.WriteLine(" Loading games...");
+  Pause(h.console);
+  h.console.WaitForEnter();
+  h.console.StandardOutput() << "games";
+  EXPECT_EQ(3, ExitCodeOf(h, [&] { h.console.ReadReply(9); }));
+  EXPECT_EQ(231, ExitCodeOf(h, [] { FatalError("Logic 4238"); }));
+  EXPECT_EQ("games", h.Output());
+  EXPECT_EQ(" Loading games...\n\nTerminating Error: Logic 4238\n",
+            h.err.str());
+  std::string left;
+  std::getline(h.in, left);
+  EXPECT_EQ("typed", left);
+}
+
 }  // namespace
 }  // namespace tagmend
