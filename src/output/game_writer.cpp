@@ -135,6 +135,7 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
     console.BlankLine();
     console.WriteLine("IOError while trying to open " + std::string(name));
     Pause(console);
+    opened.failed = true;
     return opened;
   }
   if (choice == 'A') {

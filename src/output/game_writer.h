@@ -65,13 +65,14 @@ class Destination {
 struct OpenedDestination {
   std::unique_ptr<Destination> file;  // null: not opened
   ShortText outputWord{31};           // "written" or "appended"
+  bool failed = false;  // not opened because the open failed, not cancelled
 };
 
 // Opens the destination `name` (resolved against `home`). A missing one is
 // created; an existing one is overwritten without a question when
 // `outputOption` is 0, appended to without one when it is 2, and otherwise
 // the user is asked (AskExistingFile). A null file when the user cancelled
-// or the open failed (reported).
+// or the open failed (reported, and `failed` set).
 OpenedDestination OpenDestination(Console& console, std::string_view home,
                                   std::string_view name,
                                   std::uint8_t outputOption);

@@ -31,13 +31,39 @@ void ShowOptions(Console& console) {
   console.BlankLine();
 }
 
+// Records in `log` each value of `game` whose working value differs from
+// its accepted one, as accepting the proposal of the entry at `entry` will
+// change it.
+void LogAcceptedValues(ChangeLog& log, const GameRef& game, std::size_t entry) {
+  const struct {
+    std::string_view field;
+    HeaderValue accepted;
+    HeaderValue working;
+  } fields[] = {
+      {"Site", HeaderValue::Site, HeaderValue::WorkSite},
+      {"Event", HeaderValue::Event, HeaderValue::WorkEvent},
+      {"Round", HeaderValue::Round, HeaderValue::WorkRound},
+  };
+  for (const auto& field : fields) {
+    const std::string_view before = game.Value(field.accepted);
+    const std::string_view after = game.Value(field.working);
+    if (before != after) {
+      log.push_back({game.record().loadNumber, field.field, std::string(before),
+                     std::string(after), entry});
+    }
+  }
+}
+
 // Makes the working values of every proposed game its accepted values.
-void AcceptProposals(GameTable& games) {
+void AcceptProposals(GameTable& games, ReviewState& state, std::size_t entry) {
   for (std::size_t i = 1; i <= games.gameCount(); ++i) {
     const GameRef game = games.GameAt(i);
     GameRecord& record = game.record();
     if (!record.proposed) {
       continue;
+    }
+    if (state.changeLog != nullptr) {
+      LogAcceptedValues(*state.changeLog, game, entry);
     }
     game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
     game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
@@ -81,9 +107,10 @@ void UndoProposals(Console& console, GameTable& games,
 
 // Asks what to do with the current entry's proposals until they are
 // accepted or undone (or the program ends). "s" accepts them and every
-// later entry's; "v", "h" and any other reply ask again.
+// later entry's; "v", "h" and any other reply ask again. `entry` is the
+// 1-based position of the entry under review, for the log.
 void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
-                  RuleContext& context) {
+                  RuleContext& context, std::size_t entry) {
   for (;;) {
     if (state.showOptions) {
       state.showOptions = false;
@@ -101,7 +128,7 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
     bool settled = false;
     switch (choice) {
       case 'A':
-        AcceptProposals(games);
+        AcceptProposals(games, state, entry);
         settled = true;
         break;
       case 'U':
@@ -110,7 +137,7 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
         break;
       case 'S':
         context.silent = true;
-        AcceptProposals(games);
+        AcceptProposals(games, state, entry);
         settled = true;
         break;
       case 'V':
@@ -182,7 +209,7 @@ bool FlagArray::Covers(long number) const {
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
                    ReviewState& state, std::size_t firstEntry) {
   RuleContext context;
-  context.silent = false;
+  context.silent = state.batch;
   for (std::size_t e = std::max<std::size_t>(firstEntry, 1);
        e <= table.entryCount(); ++e) {
     const ChangeEntry& entry = table.At(e);
@@ -203,7 +230,10 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
       console.WriteLine(RuleHeading(entry));
       console.BlankLine();
     }
-    ReviewPrompt(console, games, state, context);
+    ReviewPrompt(console, games, state, context, e);
+  }
+  if (state.batch) {
+    return;
   }
   Beep(console);
   if (context.silent) {

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "games/game_table.h"
+#include "review/change_log.h"
 #include "table/change_table.h"
 
 namespace tagmend {
@@ -35,9 +36,14 @@ class FlagArray {
 
 // State of the review that outlives one call: `showOptions` is set by the
 // run before the review; `listedGames` is created the first time the browser
-// lists a page.
+// lists a page. In a batch review every entry's proposals are accepted
+// silently from the first entry on, and the final browser is not offered.
+// When `changeLog` is given, every value an accepted proposal changes is
+// recorded in it.
 struct ReviewState {
   bool showOptions = true;
+  bool batch = false;
+  ChangeLog* changeLog = nullptr;
   std::optional<FlagArray> listedGames;
 };
 
@@ -45,7 +51,8 @@ struct ReviewState {
 // tried on every game, its proposals are shown under its heading and the
 // user is asked until they are accepted or undone ("s" accepts them and
 // every later entry's without asking). Then the bell, the completion line
-// and the browser. "q" ends the program through QuitProgram.
+// and the browser, unless the review is a batch one. "q" ends the program
+// through QuitProgram.
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
                    ReviewState& state, std::size_t firstEntry = 1);
 

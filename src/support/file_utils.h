@@ -2,13 +2,11 @@
 
 // Naming, testing and opening files. The directory separator is '/': a name
 // that contains one is a path and is used unchanged, a bare name gets the
-// home directory in front. The home directory is empty (bare names are in the
-// current directory) unless the program was given a file name on the command
-// line; then it is the directory of the program's own file, ending in '/'.
-// Nothing is lower-cased. A file name keeps at most kFileNameCapacity (127)
-// characters where it enters these operations; the home directory and a path
-// built from it are never cut, so that such a path always names the file
-// meant, however deep the program's directory lies.
+// home directory in front. The run's home directory is empty, so bare names
+// are in the current directory; the operations still take one, so that a
+// test can name a directory of its own. Nothing is lower-cased. A file name
+// keeps at most kFileNameCapacity (127) characters where it enters these
+// operations; a home directory and a path built from it are never cut.
 
 #include <cstddef>
 #include <optional>

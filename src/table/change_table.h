@@ -75,7 +75,8 @@ struct ChangeEntry {
   std::string fromText;
   std::optional<std::string> toText;  // absent when the line has one value
   SectionKind kind = SectionKind::None;
-  std::uint8_t separator = 1;  // 1 for ">" or none, 0 for ":"
+  std::uint8_t separator = 1;   // 1 for ">" or none, 0 for ":"
+  std::int64_t lineNumber = 0;  // its line in the change table file
 };
 
 class ChangeTable {

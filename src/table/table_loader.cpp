@@ -119,35 +119,42 @@ bool UnquoteValue(std::string& value) {
 }
 
 bool ValidateEntry(const EntrySplit& split, SectionKind section,
-                   std::string& firstValue, std::string& secondValue) {
-  if (!split.valid) {
+                   std::string& firstValue, std::string& secondValue,
+                   std::string_view* reason) {
+  const auto skip = [reason](std::string_view why) {
+    if (reason != nullptr) {
+      *reason = why;
+    }
     return false;
+  };
+  if (!split.valid) {
+    return skip("two separators, or one before the first value");
   }
   firstValue = split.firstValue;
   secondValue = split.secondValue;
   if (!UnquoteValue(firstValue) || !UnquoteValue(secondValue)) {
-    return false;
+    return skip("odd number of apostrophes inside a quoted value");
   }
   if (firstValue.empty() || firstValue == " ") {
-    return false;
+    return skip("empty first value");
   }
   if (firstValue.size() > kEntryValueCapacity ||
       secondValue.size() > kEntryValueCapacity) {
-    return false;
+    return skip("value over 31 characters");
   }
   const CatalogueRow& row = FindCatalogueRow(section);
   if (row.patternValue &&
       firstValue.find_first_of("Aan") == std::string::npos) {
-    return false;
+    return skip("pattern without A, a or n");
   }
   if (!row.secondValueAllowed && !secondValue.empty()) {
-    return false;
+    return skip("a second value in a section that takes one value");
   }
   return true;
 }
 
 void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
-                     ChangeTable& table) {
+                     ChangeTable& table, std::string_view tableName) {
   bool sectionSeen = false;
   SectionKind section = SectionKind::None;
   std::string firstValue;
@@ -170,7 +177,13 @@ void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
         ReportTableError(console, state, "data precedes valid section header");
       } else {
         const EntrySplit split = SplitEntryLine(line);
-        if (ValidateEntry(split, section, firstValue, secondValue)) {
+        std::string_view reason;
+        if (!ValidateEntry(split, section, firstValue, secondValue, &reason)) {
+          // Not part of the dialogue, which skips the line without a word.
+          console.WriteErrorLine(std::string(tableName) + ":" +
+                                 std::to_string(state.lineNumber) +
+                                 ": entry skipped: " + std::string(reason));
+        } else {
           ChangeEntry entry;
           entry.fromText = firstValue;
           if (!secondValue.empty()) {
@@ -178,6 +191,7 @@ void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
           }
           entry.kind = section;
           entry.separator = split.separator;
+          entry.lineNumber = state.lineNumber;
           table.Add(std::move(entry));
         }
       }

@@ -96,13 +96,13 @@ TEST(OpenInputOrStop, OpensTheNameInTheHomeDirectory) {
   EXPECT_EQ("", h.Output());
 }
 
-TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithZero) {
+TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithFileFault) {
   // The end of input ends the wait like Enter.
   for (const char* typed : {"\n", ""}) {
     SCOPED_TRACE(typed);
     ScopedTempDir dir;
     ConsoleHarness h(typed);
-    EXPECT_EQ(0, ExitCodeOf(h, [&] {
+    EXPECT_EQ(1, ExitCodeOf(h, [&] {
                 OpenInputOrStop(h.console, (dir.path() / "").string(),
                                 "Missing.pgn");
               }));
@@ -117,7 +117,7 @@ TEST(OpenInputOrStop, DirectoryCannotBeOpened) {
   ScopedTempDir dir;
   fs::create_directory("games");
   ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", "games"); }));
+  EXPECT_EQ(1, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", "games"); }));
   EXPECT_EQ("\n Could not open games\n I/O Result=" + std::to_string(EISDIR) +
                 "\n\n Press Enter to Halt\n Close Window\n",
             h.Output());

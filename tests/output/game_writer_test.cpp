@@ -94,12 +94,12 @@ TEST(OpenDestination, EachAnswerAndOutputOption) {
   }
 }
 
-TEST(AskExistingFile, EndOfInputQuits) {
+TEST(AskExistingFile, EndOfInputEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   ConsoleHarness h("");
   EXPECT_EQ(
-      0, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
+      3, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
   EXPECT_EQ(Question("out.pgn"), h.Output());
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
@@ -252,7 +252,7 @@ TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
   }
 }
 
-TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
+TEST(WriteGames, EndOfInputAtTheFailureReportEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   GameTable games;
@@ -265,7 +265,7 @@ TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
     FileSizeLimit limit(1000);
     code = ExitCodeOf(h, [&] { WriteGames(h.console, *opened.file, games); });
   }
-  EXPECT_EQ(0, code);
+  EXPECT_EQ(3, code);
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
 

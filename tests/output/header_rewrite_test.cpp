@@ -148,8 +148,9 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
     GameTable games;
     const GameRef game =
         ChangedGame(games, GameText(), c.event, c.site, "\"12.3\"");
-    EXPECT_EQ(0, ExitCodeOf(harness,
-                            [&] { RewriteGameHeader(harness.console, game); }));
+    EXPECT_EQ(231, ExitCodeOf(harness, [&] {
+                RewriteGameHeader(harness.console, game);
+              }));
     EXPECT_EQ("\a\a\n" + c.shown +
                   "\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
                   "   CHECK SITE TABLE (execution terminating)\n"

@@ -176,8 +176,10 @@ TEST(ReviewChanges, SilentAcceptsProposalsOnScreenAndEveryLaterEntry) {
 }
 
 TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
-  const char* replies[] = {"q\n", "Quit\n", "  q  \n", ""};
-  for (const char* typed : replies) {
+  // The end of input ends it as well, with its own code.
+  const std::pair<const char*, int> replies[] = {
+      {"q\n", 0}, {"Quit\n", 0}, {"  q  \n", 0}, {"", 3}};
+  for (const auto& [typed, code] : replies) {
     SCOPED_TRACE(typed);
     GameTable games;
     GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
@@ -187,7 +189,7 @@ TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
     ReviewState state;
     ConsoleHarness harness(typed);
 
-    EXPECT_EQ(0, Review(harness, table, games, state));
+    EXPECT_EQ(code, Review(harness, table, games, state));
     ExpectBytes(
         " \"Moscow\"\n"
         "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
@@ -395,11 +397,11 @@ TEST(ViewUnchanged, AllGamesChangedFromTheNumberOn) {
               harness.Output());
 }
 
-TEST(ViewUnchanged, EndOfInputTakesTheQuitPath) {
+TEST(ViewUnchanged, EndOfInputEndsTheProgram) {
   GameTable games = NumberedGames(3);
   ReviewState state;
   ConsoleHarness harness("1\n");
-  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+  EXPECT_EQ(3, ExitCodeOf(harness, [&] {
               ViewUnchanged(harness.console, games, state);
             }));
 }
@@ -435,6 +437,38 @@ TEST(FlagArray, SetTestAndClear) {
   flags.ClearAll();
   EXPECT_FALSE(flags.Test(3));
   EXPECT_FALSE(flags.Test(5));
+}
+
+// The log records what accepting changed: not an undone proposal, and a
+// value changed twice once per entry, each with its before and after.
+TEST(ReviewChanges, LogRecordsEveryAcceptedValue) {
+  GameTable games;
+  AddGame(games, "Leningrad", "Open", "1");
+  AddGame(games, "Moskva URS", "Ch URS", "08");
+  ChangeTable table;
+  const std::pair<ChangeEntry, std::int64_t> entries[] = {
+      {Entry(SectionKind::SiteReplace, "Moskva", "Moscow"), 3},
+      {Entry(SectionKind::EventReplace, "URS", "USSR"), 4},
+      {Entry(SectionKind::SiteReplace, "Moscow", "Moskau"), 6},
+      {Entry(SectionKind::RoundDrop, "0n", std::nullopt), 9},
+  };
+  for (auto [entry, line] : entries) {
+    entry.lineNumber = line;
+    table.Add(entry);
+  }
+  ReviewState state;
+  ChangeLog log;
+  state.changeLog = &log;
+  ConsoleHarness harness("\nu\n\ns\n0\n");
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  EXPECT_EQ(
+      "load\tfield\tbefore\tafter\tline\tentry\n"
+      "2\tSite\t\"Moskva URS\"\t\"Moscow URS\"\t3\t'Moskva' > 'Moscow'  "
+      "(Site Replace)\n"
+      "2\tSite\t\"Moscow URS\"\t\"Moskau URS\"\t6\t'Moscow' > 'Moskau'  "
+      "(Site Replace)\n"
+      "2\tRound\t\"08\"\t\"?\"\t9\t'0n' > ''  (Round Drop)\n",
+      ChangeLogText(table, log));
 }
 
 }  // namespace

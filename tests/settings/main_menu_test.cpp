@@ -271,7 +271,7 @@ TEST(RunMenu, ItemLinesReachTheirItems) {
     record.ChangeTableFile.Set("old.tab");
     record.DestinationFile.Set("old.out");
     const MenuRun run = RunMenuOver(c.typed, record);
-    EXPECT_EQ(0, run.exitCode);  // the input ends at the next prompt
+    EXPECT_EQ(3, run.exitCode);  // the input ends at the next prompt
     EXPECT_EQ(c.reached, run.afterPrompt.substr(0, c.reached.size()))
         << FirstDifference(c.reached,
                            run.afterPrompt.substr(0, c.reached.size()));
@@ -313,7 +313,7 @@ TEST(RunMenu, AFailedCheckShowsTheListAgain) {
   WriteFile("SiteTab.txt", "x");
   IniRec record = DefaultRecord();
   ConsoleHarness harness("\n3 *\n");
-  EXPECT_EQ(0,
+  EXPECT_EQ(3,
             ExitCodeOf(harness, [&] { RunMenu(harness.console, "", record); }));
   const std::string expected = Banner() + DefaultList() + kPrompt +
                                "\a\n Could not find file: Trial.txt\n" +

@@ -272,14 +272,14 @@ TEST(LoadSettings, PipeOfThatNameIsLikeAMissingFile) {
   EXPECT_EQ("", h.Output());
 }
 
-TEST(LoadSettings, EndOfInputAtThePauseQuits) {
+TEST(LoadSettings, EndOfInputAtThePauseEndsTheProgram) {
   ScopedTempDir dir;
   std::string long402 = kDefaultFile;
   long402.insert(12, "\x02");
   WriteFile("Tagmend.INI", long402);
   IniRec record = ZeroSettings();
   ConsoleHarness h("");
-  EXPECT_EQ(0, ExitCodeOf(h, [&] { LoadSettings(h.console, "", record); }));
+  EXPECT_EQ(3, ExitCodeOf(h, [&] { LoadSettings(h.console, "", record); }));
   EXPECT_EQ(kNewVersionMessage, h.Output());
 }
 
@@ -466,7 +466,7 @@ TEST(ReplaceFirstHeap, ReplacesTheFirstOccurrence) {
 TEST(ReplaceFirstHeap, LongerTextWithoutScratchIsFatal) {
   ConsoleHarness h("\n");
   std::string text = "bab";
-  EXPECT_EQ(0,
+  EXPECT_EQ(231,
             ExitCodeOf(h, [&] { ReplaceFirstHeap("xy", "a", text, nullptr); }));
   EXPECT_EQ(
       "\nTerminating Error: pgmr err 2846; 2nd nil\nPress Enter to Halt...",
