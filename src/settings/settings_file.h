@@ -32,7 +32,8 @@ struct StoredText {
   // Stores `text` cut to the capacity, keeping whole characters; the bytes
   // beyond it are left as they are.
   void Set(std::string_view text) {
-    const std::size_t n = Utf8CutSize(text, Capacity);
+    const std::size_t cut = Utf8CutSize(text, Capacity);
+    const std::size_t n = cut < Capacity ? cut : Capacity;
     for (std::size_t i = 0; i < n; ++i) {
       chars[i] = text[i];
     }
