@@ -63,6 +63,9 @@ std::size_t Utf8Length(std::string_view text) {
 }
 
 std::size_t Utf8PrefixSize(std::string_view text, std::size_t count) {
+  if (text.size() <= count) {
+    return text.size();  // no more characters than bytes
+  }
   std::size_t at = 0;
   for (; count > 0 && at < text.size(); --count) {
     at += Utf8CharSize(text, at);
