@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/utf8.h"
+
 namespace tagmend {
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
@@ -90,7 +92,7 @@ void Console::ErrorWindow(std::string_view message, int exitCode) {
       "+---------------------------- Tagmend ----------------------------+";
   err_ << '\n'
        << rule << '\n'
-       << message.substr(0, 255) << '\n'
+       << Utf8Cut(message, 255) << '\n'
        << rule << '\n';
   if (!batch_) {
     err_ << "(press Enter to close)\n";

@@ -5,6 +5,7 @@
 
 #include "support/file_utils.h"
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -27,7 +28,7 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
 
 LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name) {
-  name = name.substr(0, kFileNameCapacity);
+  name = Utf8Cut(name, kFileNameCapacity);
   int code = 0;
   std::optional<LineSource> source =
       LineSource::Open(MakePath(home, name), code);

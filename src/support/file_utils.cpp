@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <string>
 
+#include "support/utf8.h"
+
 namespace tagmend {
 
 namespace {
 
+// `text` cut to `capacity` bytes, keeping whole characters.
 std::string_view Cut(std::string_view text, std::size_t capacity) {
-  return text.substr(0, capacity);
+  return Utf8Cut(text, capacity);
 }
 
 bool HasSeparator(std::string_view name) {

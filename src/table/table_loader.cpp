@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -15,10 +16,11 @@ constexpr std::size_t kRawValueCapacity = 127;
 // Keeps at most kTableLineCapacity characters of the line just read, which
 // ReadNonBlankLine has squeezed. The cut comes after squeezing, so blanks
 // that the squeeze removes never push real characters out of the line; a
-// blank the cut leaves at the end goes with a second squeeze.
+// blank the cut leaves at the end goes with a second squeeze. The cut keeps
+// whole characters.
 void PrepareLine(std::string& line) {
   if (line.size() > kTableLineCapacity) {
-    line.resize(kTableLineCapacity);
+    line.resize(Utf8CutSize(line, kTableLineCapacity));
     SqueezeStr(line);
   }
 }
@@ -33,7 +35,7 @@ void CutTrailingComment(std::string& line) {
 }
 
 std::string PrepareValue(std::string_view raw) {
-  std::string value(raw.substr(0, kRawValueCapacity));
+  std::string value(Utf8Cut(raw, kRawValueCapacity));
   SqueezeStr(value);
   return value;
 }
@@ -138,8 +140,8 @@ bool ValidateEntry(const EntrySplit& split, SectionKind section,
   if (firstValue.empty() || firstValue == " ") {
     return skip("empty first value");
   }
-  if (firstValue.size() > kEntryValueCapacity ||
-      secondValue.size() > kEntryValueCapacity) {
+  if (Utf8Length(firstValue) > kEntryValueCapacity ||
+      Utf8Length(secondValue) > kEntryValueCapacity) {
     return skip("value over 31 characters");
   }
   const CatalogueRow& row = FindCatalogueRow(section);

@@ -58,6 +58,24 @@ TEST(Console, ReplyIsCutToCapacityAndLosesItsCarriageReturn) {
   EXPECT_EQ(3, ExitCodeOf(h, [&] { h.console.ReadReply(3); }));
 }
 
+TEST(Console, ReplyCutKeepsWholeCharacters) {
+  // "aó€" is a, then two bytes, then three.
+  const struct {
+    std::size_t capacity;
+    const char* kept;
+  } cases[] = {{1, "a"},         {2, "a"},
+               {3, "a\xC3\xB3"}, {4, "a\xC3\xB3"},
+               {5, "a\xC3\xB3"}, {6, "a\xC3\xB3\xE2\x82\xAC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    ConsoleHarness h("a\xC3\xB3\xE2\x82\xAC\n");
+    EXPECT_EQ(c.kept, h.console.ReadReply(c.capacity));
+  }
+  // Bytes that are not UTF-8 are cut anywhere, as before.
+  ConsoleHarness stray("\xE9\xE9\xE9\n");
+  EXPECT_EQ("\xE9\xE9", stray.console.ReadReply(2));
+}
+
 TEST(AskYesNo, FirstCharacterDecides) {
   const std::pair<const char*, bool> cases[] = {
       {"y\n", true},  {"Y\n", true},   {"yes\n", true},

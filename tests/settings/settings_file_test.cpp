@@ -120,6 +120,16 @@ TEST(SaveSettings, RecordsRoundTripThroughTheFile) {
          r.DestinationFile.Set("/data/" + std::string(121, 'x'));
          r.ChangeTableFile.Set(std::string(127, '\xFF'));
        })},
+      {"names cut before a character that runs past 127 bytes",
+       with([](IniRec& r) {
+         r.SourceFile.Set(std::string(126, 'x') + "\xC3\xB3");
+         EXPECT_EQ(std::string(126, 'x'), r.SourceFile.view());
+         r.DestinationFile.Set(std::string(125, 'x') + "\xC3\xB3\xC3\xB3");
+         EXPECT_EQ(std::string(125, 'x') + "\xC3\xB3",
+                   r.DestinationFile.view());
+         r.ChangeTableFile.Set(std::string(126, 'x') + "\xE9\xE9");
+         EXPECT_EQ(std::string(126, 'x') + "\xE9", r.ChangeTableFile.view());
+       })},
       {"other fields", with([](IniRec& r) {
          r.Version.Set("@1.0ab");
          r.Action = 7;

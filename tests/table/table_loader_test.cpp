@@ -120,6 +120,12 @@ int KindOf(std::string_view header) {
   return 0;
 }
 
+// 25 Cyrillic capital letters EM, two bytes each.
+#define CYRILLIC_25                                                          \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C" \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C" \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C"
+
 TEST(LoadChangeTable, EntryLines) {
   const struct {
     const char* header;
@@ -166,6 +172,20 @@ TEST(LoadChangeTable, EntryLines) {
        "1234567890123456789012345678901", "x", 1},
       {"*Site Replace", "'12345678901234567890123456789012'>x", nullptr,
        nullptr, 0},
+      // UTF-8 letters count one character each; stray bytes one each too.
+      {"*Site Replace", "x>" CYRILLIC_25, "x", CYRILLIC_25, 1},
+      {"*Site Replace",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C>x",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C", "x", 1},
+      {"*Site Replace",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C>x",
+       nullptr, nullptr, 0},
+      {"*Site Replace", "Krak\xC3\xB3w>Krakow", "Krak\xC3\xB3w", "Krakow", 1},
+      {"*Site Replace",
+       "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9"
+       "\xE9\xE9\xE9"
+       "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9>x",
+       nullptr, nullptr, 0},
       {"*Site Pattern Replace", "nnnn>x", "nnnn", "x", 1},
       {"*Site Pattern Replace", "NNNN>x", nullptr, nullptr, 0},
       {"*Site Pattern Replace", "9999>x", nullptr, nullptr, 0},
