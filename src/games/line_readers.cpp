@@ -29,9 +29,14 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
 LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name) {
   name = Utf8Cut(name, kFileNameCapacity);
-  int code = 0;
-  std::optional<LineSource> source =
-      LineSource::Open(MakePath(home, name), code);
+  const std::string path = MakePath(home, name);
+  // A named pipe, a device or a directory cannot be read as a text file,
+  // and opening a pipe could wait for ever: refused before the open.
+  int code = CheckRegularFile(path);
+  std::optional<LineSource> source;
+  if (code == 0) {
+    source = LineSource::Open(path, code);
+  }
   if (!source) {
     StopCouldNotOpen(console, name, code);
   }

@@ -56,4 +56,15 @@ std::string AssignInHome(std::string_view home, std::string_view name);
 // the link leads nowhere.
 std::string FollowLink(const std::string& path);
 
+// 0 when `path` (a link followed) is a regular file that opens for reading;
+// otherwise the system's error number for why it cannot be read as one: the
+// open's error, EISDIR for a directory, ESPIPE for a named pipe or socket,
+// ENODEV for a device. Never blocks: a named pipe is not opened at all, and
+// the open that confirms a regular file does not wait.
+int CheckRegularFile(const std::string& path);
+
+// Whether `first` and `second` (links followed) are one existing file:
+// the same device and inode, whatever names reach it.
+bool SameFile(const std::string& first, const std::string& second);
+
 }  // namespace tagmend

@@ -365,8 +365,34 @@ TEST(GoChecks, StopsAtTheFirstFailure) {
       {"destination is the source, yes",
        [](IniRec& r) { r.DestinationFile.Set("Trial.txt"); }, "y\n",
        "\a\n Output file same as input file. Continue? y/n > ", true},
-      {"textual comparison",
-       [](IniRec& r) { r.DestinationFile.Set("./Trial.txt"); }, "", "", true},
+      {"the source through a path",
+       [](IniRec& r) { r.DestinationFile.Set("./Trial.txt"); }, "n\n",
+       "\a\n Output file same as input file. Continue? y/n > ", false},
+      {"the source through a link",
+       [](IniRec& r) {
+         std::filesystem::create_symlink("Trial.txt", "link.txt");
+         r.DestinationFile.Set("link.txt");
+       },
+       "y\n", "\a\n Output file same as input file. Continue? y/n > ", true},
+      {"the source through a hard link",
+       [](IniRec& r) {
+         std::filesystem::create_hard_link("Trial.txt", "hard.txt");
+         r.DestinationFile.Set("hard.txt");
+       },
+       "n\n", "\a\n Output file same as input file. Continue? y/n > ", false},
+      {"a copy of the source is another file",
+       [](IniRec& r) {
+         std::filesystem::copy_file("Trial.txt", "copy.txt");
+         r.DestinationFile.Set("copy.txt");
+       },
+       "", "", true},
+      {"damaged action asks for the source through a link",
+       [](IniRec& r) {
+         std::filesystem::create_symlink("Trial.txt", "link.txt");
+         r.Action = 7;
+         r.DestinationFile.Set("link.txt");
+       },
+       "n\n", "\a\n Output file same as input file. Continue? y/n > ", false},
       {"all good", [](IniRec&) {}, "", "", true},
       {"damaged action starts unchecked",
        [](IniRec& r) {
