@@ -240,6 +240,46 @@ void TakeCommandLineSetUp(RunState& run) {
   }
 }
 
+// Whether `first` and `second` name one file: the same name, or two names
+// of one existing file.
+bool NameTheSameFile(std::string_view first, std::string_view second) {
+  return first == second || SameFile(MakePath("", first), MakePath("", second));
+}
+
+// True, after saying so, when a file the command line writes would be one
+// the run reads: the destination the change table, or the rejects or the
+// log the source, the change table or the destination. Cleaning the source
+// into itself stays allowed.
+bool CommandLineWritesOverItsInput(Console& console, const RunState& run) {
+  const std::string source(run.settings.SourceFile.view());
+  const std::string table(run.settings.ChangeTableFile.view());
+  const std::string destination(run.settings.DestinationFile.view());
+  std::string fault;
+  if (destination != kStandardStreamName &&
+      NameTheSameFile(destination, table)) {
+    fault = "the destination " + destination + " is the change table";
+  }
+  for (const std::optional<std::string>* written :
+       {&run.options.rejectsName, &run.options.logName}) {
+    if (!fault.empty() || !*written) {
+      continue;
+    }
+    for (const std::string* read : {&source, &table, &destination}) {
+      if (*read != kStandardStreamName && NameTheSameFile(**written, *read)) {
+        fault = **written +
+                " is also the source, the change table or the "
+                "destination";
+        break;
+      }
+    }
+  }
+  if (fault.empty()) {
+    return false;
+  }
+  console.WriteErrorLine("tagmend: " + fault + "; nothing was done");
+  return true;
+}
+
 int Run(const CommandLine& commandLine, Console& console) {
   RunState run;
   run.options = ReadCommandLine(console, commandLine);
@@ -255,6 +295,9 @@ int Run(const CommandLine& commandLine, Console& console) {
     // The command line takes the menu's place; the settings file keeps what
     // the menu last saved.
     TakeCommandLineSetUp(run);
+    if (CommandLineWritesOverItsInput(console, run)) {
+      return kExitUsage;
+    }
     if (BatchMeetsExistingDestination(console, run)) {
       return kExitFileFault;
     }
@@ -262,6 +305,9 @@ int Run(const CommandLine& commandLine, Console& console) {
     RunMenu(console, run.homeDirectory, run.settings);
     NormalizeSettings(run.settings);
     SaveSettings(console, run.homeDirectory, run.settings);
+    if (CommandLineWritesOverItsInput(console, run)) {
+      return kExitUsage;
+    }
   }
 
   LoadGames(console, run);
