@@ -90,10 +90,7 @@ void Console::ErrorWindow(std::string_view message, int exitCode) {
   out_->flush();
   const std::string_view rule =
       "+---------------------------- Tagmend ----------------------------+";
-  err_ << '\n'
-       << rule << '\n'
-       << Utf8Cut(message, 255) << '\n'
-       << rule << '\n';
+  err_ << '\n' << rule << '\n' << Utf8Cut(message, 255) << '\n' << rule << '\n';
   if (!batch_) {
     err_ << "(press Enter to close)\n";
   }
