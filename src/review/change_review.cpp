@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -115,9 +116,11 @@ class EntryScanner {
  public:
   EntryScanner(GameTable& games, ReviewScan scan) : games_(games) {
     if (scan == ReviewScan::Indexed && games.gameCount() <= UINT32_MAX) {
-      indexes_.emplace_back(games, HeaderValue::WorkSite);
-      indexes_.emplace_back(games, HeaderValue::WorkEvent);
-      indexes_.emplace_back(games, HeaderValue::WorkRound);
+      for (const HeaderValue which :
+           {HeaderValue::WorkSite, HeaderValue::WorkEvent,
+            HeaderValue::WorkRound}) {
+        indexes_.push_back(std::make_unique<ValueIndex>(games, which));
+      }
     }
   }
 
@@ -179,6 +182,7 @@ class EntryScanner {
   // error the rule ended with.
   struct Outcome {
     std::string value;
+    ValueIndex::ValueId id;  // the value's id in the field's index
     std::optional<FatalFault> fault;
   };
 
@@ -215,7 +219,7 @@ class EntryScanner {
     probe.silent = true;
     std::vector<std::uint32_t> positions;
     for (const Field& field : fields) {
-      ValueIndex& index = indexes_[field.slot];
+      ValueIndex& index = *indexes_[field.slot];
       auto& outcomes = outcomes_[field.slot];
       outcomes.clear();
       candidates_.clear();
@@ -228,12 +232,13 @@ class EntryScanner {
           changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
         } catch (const FatalFault& fault) {
           // Raised again where the game-by-game scan would meet it.
-          outcomes.emplace(id, Outcome{std::string(), fault});
+          outcomes.emplace(id, Outcome{std::string(), id, fault});
           index.AppendGames(id, positions);
           continue;
         }
         if (changed) {
-          outcomes.emplace(id, Outcome{std::move(value), std::nullopt});
+          const ValueIndex::ValueId to = index.Add(value);
+          outcomes.emplace(id, Outcome{std::move(value), to, std::nullopt});
           index.AppendGames(id, positions);
         }
       }
@@ -244,7 +249,7 @@ class EntryScanner {
     for (const std::uint32_t position : positions) {
       bool matched = false;
       for (const Field& field : fields) {
-        ValueIndex& index = indexes_[field.slot];
+        ValueIndex& index = *indexes_[field.slot];
         const auto found = outcomes_[field.slot].find(index.IdAt(position));
         if (found == outcomes_[field.slot].end()) {
           continue;
@@ -261,7 +266,7 @@ class EntryScanner {
         const GameRef game = games_.GameAt(position);
         if (game.Value(field.work) != outcome.value) {
           game.SetValue(field.work, outcome.value);
-          index.Move(position, outcome.value);
+          index.Move(position, outcome.id);
         }
         matched = true;
       }
@@ -277,12 +282,14 @@ class EntryScanner {
     const GameRef game = games_.GameAt(position);
     game.CopyValue(field.work, field.accepted);
     if (!indexes_.empty()) {
-      indexes_[field.slot].Move(position, game.Value(field.work));
+      ValueIndex& index = *indexes_[field.slot];
+      index.Move(position, index.Add(game.Value(field.work)));
     }
   }
 
   GameTable& games_;
-  std::vector<ValueIndex> indexes_;  // Site, Event, Round; empty: every game
+  std::vector<std::unique_ptr<ValueIndex>>
+      indexes_;  // Site, Event, Round; empty: every game
   std::vector<std::uint32_t> proposedGames_;
   std::vector<ValueIndex::ValueId> candidates_;
   std::array<std::unordered_map<ValueIndex::ValueId, Outcome>, 3> outcomes_;

@@ -21,15 +21,24 @@ std::uint32_t RunCode(std::string_view text, std::size_t at) {
 ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   const std::size_t count = games.gameCount();
   idAt_.resize(count);
+  // Games in Site and Event order mostly hold the value of the game before
+  // them: comparing with it saves looking the value up.
+  std::string_view last;
+  ValueId lastId = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const ValueId id = Intern(games.Value(games.At(i + 1), which));
+    const std::string_view text = games.Value(games.At(i + 1), which);
+    if (i == 0 || text != last) {
+      last = text;
+      lastId = Add(text);
+    }
+    const ValueId id = lastId;
     idAt_[i] = id;
     ++holders_[id];
     games_[id].push_back(static_cast<std::uint32_t>(i + 1));
   }
 }
 
-ValueIndex::ValueId ValueIndex::Intern(std::string_view text) {
+ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
   const auto found = ids_.find(text);
   if (found != ids_.end()) {
     return found->second;
@@ -54,12 +63,11 @@ ValueIndex::ValueId ValueIndex::Intern(std::string_view text) {
   return id;
 }
 
-void ValueIndex::Move(std::size_t position, std::string_view text) {
+void ValueIndex::Move(std::size_t position, ValueId to) {
   const ValueId from = idAt_[position - 1];
-  if (texts_[from] == text) {
+  if (from == to) {
     return;
   }
-  const ValueId to = Intern(text);
   idAt_[position - 1] = to;
   if (--holders_[from] == 0) {
     games_[from].clear();

@@ -28,13 +28,19 @@ class ValueIndex {
   // Indexes the value `which` of the games at positions 1 to gameCount().
   // REQUIRES: gameCount() fits in 32 bits.
   ValueIndex(GameTable& games, HeaderValue which);
+  // The lookup refers to the texts where they lie, so an index stays put.
+  ValueIndex(const ValueIndex&) = delete;
+  ValueIndex& operator=(const ValueIndex&) = delete;
 
   // The value the game at 1-based `position` holds.
   ValueId IdAt(std::size_t position) const { return idAt_[position - 1]; }
   std::string_view Text(ValueId id) const { return texts_[id]; }
 
-  // Makes `text` the value the game at 1-based `position` holds.
-  void Move(std::size_t position, std::string_view text);
+  // The id of `text`, added as a value that no game holds yet when it is
+  // new.
+  ValueId Add(std::string_view text);
+  // Makes `id` the value the game at 1-based `position` holds.
+  void Move(std::size_t position, ValueId id);
 
   // Appends to `ids` every value that some game holds and whose text
   // contains `literal`; with an empty `literal`, every value some game
@@ -47,8 +53,6 @@ class ValueIndex {
   void AppendGames(ValueId id, std::vector<std::uint32_t>& positions);
 
  private:
-  ValueId Intern(std::string_view text);
-
   std::deque<std::string> texts_;  // by id; a deque never moves them
   std::unordered_map<std::string_view, ValueId> ids_;
   // Per value: how many games hold it, and the positions of those games.
