@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,42 @@ void ShowOptions(Console& console) {
   console.WriteLine("   q      - quit");
   console.BlankLine();
 }
+
+// The review's progress on the error stream (Console::ShowProgress): the
+// entries applied out of the total, once the review has run for about a
+// second since it started or last waited for the user, redrawn at most ten
+// times a second, and cleared before the review writes to the console.
+class ReviewProgress {
+ public:
+  ReviewProgress(Console& console, std::size_t total)
+      : console_(console), total_(total) {
+    Restart();
+  }
+
+  // Shows that `applied` entries are done, when it is time to.
+  void Update(std::size_t applied) {
+    const Clock::time_point now = Clock::now();
+    if (now < next_) {
+      return;
+    }
+    next_ = now + std::chrono::milliseconds(100);
+    console_.ShowProgress(
+        " Applying change table entries: " + std::to_string(applied) + " of " +
+        std::to_string(total_));
+  }
+  // Clears what is shown and waits another second before showing it again.
+  void Restart() {
+    console_.ClearProgress();
+    next_ = Clock::now() + std::chrono::seconds(1);
+  }
+  void Clear() { console_.ClearProgress(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Console& console_;
+  std::size_t total_;
+  Clock::time_point next_;
+};
 
 // A field an entry's kind tries: the working value, the accepted value it
 // comes from, its slot among the value indexes and its flag in the context.
@@ -126,12 +163,15 @@ class EntryScanner {
 
   // Tries `entry` on the games, proposing and (unless silent) showing each
   // change in table order, the Site before the Event within a game.
-  void Scan(Console& console, const ChangeEntry& entry, RuleContext& context) {
+  // `progress` is cleared before the first proposal line.
+  void Scan(Console& console, const ChangeEntry& entry, RuleContext& context,
+            ReviewProgress& progress) {
     proposedGames_.clear();
     if (indexes_.empty()) {
+      progress.Clear();
       ScanEveryGame(console, entry, context);
     } else {
-      ScanIndexed(console, entry, context);
+      ScanIndexed(console, entry, context, progress);
     }
   }
 
@@ -207,7 +247,7 @@ class EntryScanner {
   // value ends it at the first game holding that value, after the
   // proposals of the games before it.
   void ScanIndexed(Console& console, const ChangeEntry& entry,
-                   RuleContext& context) {
+                   RuleContext& context, ReviewProgress& progress) {
     const Rule rule = KindRule(entry.kind);
     const std::vector<Field> fields =
         FieldsOf(FindCatalogueRow(entry.kind).fields);
@@ -246,6 +286,9 @@ class EntryScanner {
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()),
                     positions.end());
+    if (!positions.empty() && !context.silent) {
+      progress.Clear();
+    }
     for (const std::uint32_t position : positions) {
       bool matched = false;
       for (const Field& field : fields) {
@@ -256,6 +299,7 @@ class EntryScanner {
         }
         const Outcome& outcome = found->second;
         if (outcome.fault.has_value()) {
+          progress.Clear();
           throw *outcome.fault;
         }
         context.*field.changedFlag = true;
@@ -400,22 +444,31 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
                    ReviewScan scan) {
   RuleContext context;
   context.silent = false;
+  const std::size_t first = std::max<std::size_t>(firstEntry, 1);
+  ReviewProgress progress(console, table.entryCount() >= first
+                                       ? table.entryCount() - first + 1
+                                       : 0);
   EntryScanner scanner(games, scan);
-  for (std::size_t e = std::max<std::size_t>(firstEntry, 1);
-       e <= table.entryCount(); ++e) {
+  for (std::size_t e = first; e <= table.entryCount(); ++e) {
+    progress.Update(e - first);
     const ChangeEntry& entry = table.At(e);
     StartEntry(entry, context);
-    scanner.Scan(console, entry, context);
+    scanner.Scan(console, entry, context, progress);
     if (!context.anyProposal) {
       continue;
     }
     if (!context.silent) {
+      progress.Clear();
       console.BlankLine();
       console.WriteLine(RuleHeading(entry));
       console.BlankLine();
     }
     ReviewPrompt(console, games, scanner, state, context);
+    if (!context.silent) {
+      progress.Restart();  // the user was asked: start timing again
+    }
   }
+  progress.Clear();
   Beep(console);
   if (context.silent) {
     console.BlankLine();
