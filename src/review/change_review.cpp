@@ -151,15 +151,10 @@ std::string CandidateLiteral(Rule rule, std::string_view fromText) {
 // since each entry's prompt ends in accept or undo.
 class EntryScanner {
  public:
-  EntryScanner(GameTable& games, ReviewScan scan) : games_(games) {
-    if (scan == ReviewScan::Indexed && games.gameCount() <= UINT32_MAX) {
-      for (const HeaderValue which :
-           {HeaderValue::WorkSite, HeaderValue::WorkEvent,
-            HeaderValue::WorkRound}) {
-        indexes_.push_back(std::make_unique<ValueIndex>(games, which));
-      }
-    }
-  }
+  EntryScanner(GameTable& games, ReviewScan scan)
+      : games_(games),
+        indexed_(scan == ReviewScan::Indexed &&
+                 games.gameCount() <= UINT32_MAX) {}
 
   // Tries `entry` on the games, proposing and (unless silent) showing each
   // change in table order, the Site before the Event within a game.
@@ -167,7 +162,7 @@ class EntryScanner {
   void Scan(Console& console, const ChangeEntry& entry, RuleContext& context,
             ReviewProgress& progress) {
     proposedGames_.clear();
-    if (indexes_.empty()) {
+    if (!indexed_) {
       progress.Clear();
       ScanEveryGame(console, entry, context);
     } else {
@@ -254,6 +249,15 @@ class EntryScanner {
     if (rule == nullptr || fields.empty()) {
       return;
     }
+    if (indexes_.empty()) {
+      // Made for the first entry that tries a value, so that a table
+      // without one costs nothing.
+      for (const HeaderValue which :
+           {HeaderValue::WorkSite, HeaderValue::WorkEvent,
+            HeaderValue::WorkRound}) {
+        indexes_.push_back(std::make_unique<ValueIndex>(games_, which));
+      }
+    }
     const std::string literal = CandidateLiteral(rule, context.fromText);
     RuleContext probe = context;
     probe.silent = true;
@@ -332,8 +336,9 @@ class EntryScanner {
   }
 
   GameTable& games_;
-  std::vector<std::unique_ptr<ValueIndex>>
-      indexes_;  // Site, Event, Round; empty: every game
+  bool indexed_;  // false: every game is tried
+  // Site, Event, Round; made when the first entry tries a value.
+  std::vector<std::unique_ptr<ValueIndex>> indexes_;
   std::vector<std::uint32_t> proposedGames_;
   std::vector<ValueIndex::ValueId> candidates_;
   std::array<std::unordered_map<ValueIndex::ValueId, Outcome>, 3> outcomes_;

@@ -1,22 +1,9 @@
 #include "review/value_index.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tagmend {
-
-namespace {
-
-constexpr std::size_t kRunLength = 3;
-
-std::uint32_t RunCode(std::string_view text, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + 1]))
-             << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + 2]))
-             << 16;
-}
-
-}  // namespace
 
 ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   const std::size_t count = games.gameCount();
@@ -36,6 +23,46 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
     ++holders_[id];
     games_[id].push_back(static_cast<std::uint32_t>(i + 1));
   }
+
+  // About four buckets per value, so that few runs share one.
+  bucketBits_ = 8;
+  while (bucketBits_ < 22 &&
+         (std::size_t{1} << bucketBits_) < texts_.size() * 4) {
+    ++bucketBits_;
+  }
+  const std::size_t bucketCount = std::size_t{1} << bucketBits_;
+  bucketStarts_.assign(bucketCount + 1, 0);
+  // A value is listed once per bucket: `lastValue` tells whether the value
+  // at hand is already in it (values are taken in id order).
+  std::vector<ValueId> lastValue(bucketCount, UINT32_MAX);
+  for (ValueId id = 0; id < texts_.size(); ++id) {
+    ForEachBucket(texts_[id], [&](std::uint32_t bucket) {
+      if (lastValue[bucket] != id) {
+        lastValue[bucket] = id;
+        ++bucketStarts_[bucket + 1];
+      }
+    });
+  }
+  for (std::size_t b = 1; b < bucketStarts_.size(); ++b) {
+    bucketStarts_[b] += bucketStarts_[b - 1];
+  }
+  bucketValues_.resize(bucketStarts_.back());
+  std::vector<std::uint32_t> fill(bucketStarts_.begin(),
+                                  bucketStarts_.end() - 1);
+  std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
+  for (ValueId id = 0; id < texts_.size(); ++id) {
+    ForEachBucket(texts_[id], [&](std::uint32_t bucket) {
+      if (lastValue[bucket] != id) {
+        lastValue[bucket] = id;
+        bucketValues_[fill[bucket]++] = id;
+      }
+    });
+  }
+  built_ = true;
+}
+
+std::uint32_t ValueIndex::BucketOf(std::uint32_t code) const {
+  return (code * 0x9E3779B1u) >> (32 - bucketBits_);
 }
 
 ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
@@ -48,17 +75,13 @@ ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
   ids_.emplace(stored, id);
   holders_.push_back(0);
   games_.emplace_back();
-  if (stored.size() >= kRunLength) {
-    std::vector<std::uint32_t> codes;
-    codes.reserve(stored.size() - kRunLength + 1);
-    for (std::size_t at = 0; at + kRunLength <= stored.size(); ++at) {
-      codes.push_back(RunCode(stored, at));
-    }
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    for (const std::uint32_t code : codes) {
-      runs_[code].push_back(id);
-    }
+  if (built_) {
+    ForEachBucket(stored, [&](std::uint32_t bucket) {
+      std::vector<ValueId>& list = laterRuns_[bucket];
+      if (list.empty() || list.back() != id) {
+        list.push_back(id);
+      }
+    });
   }
   return id;
 }
@@ -92,19 +115,31 @@ void ValueIndex::FindContaining(std::string_view literal,
     }
     return;
   }
-  // Every value that contains the literal holds each of its runs: the
-  // rarest run's values are the candidates.
-  const std::vector<ValueId>* rarest = nullptr;
+  // Every value that contains the literal is listed in the bucket of each
+  // of its runs: the shortest bucket's values are the candidates.
+  static const std::vector<ValueId> kNone;
+  std::size_t best = 0;
+  std::size_t bestSize = SIZE_MAX;
+  const std::vector<ValueId>* bestLater = &kNone;
   for (std::size_t at = 0; at + kRunLength <= literal.size(); ++at) {
-    const auto found = runs_.find(RunCode(literal, at));
-    if (found == runs_.end()) {
-      return;
-    }
-    if (rarest == nullptr || found->second.size() < rarest->size()) {
-      rarest = &found->second;
+    const std::uint32_t bucket = BucketOf(RunCode(literal, at));
+    const auto later = laterRuns_.find(bucket);
+    const std::vector<ValueId>& added =
+        later != laterRuns_.end() ? later->second : kNone;
+    const std::size_t size =
+        bucketStarts_[bucket + 1] - bucketStarts_[bucket] + added.size();
+    if (size < bestSize) {
+      best = bucket;
+      bestSize = size;
+      bestLater = &added;
     }
   }
-  for (const ValueId id : *rarest) {
+  for (std::size_t v = bucketStarts_[best]; v < bucketStarts_[best + 1]; ++v) {
+    if (holds(bucketValues_[v])) {
+      ids.push_back(bucketValues_[v]);
+    }
+  }
+  for (const ValueId id : *bestLater) {
     if (holds(id)) {
       ids.push_back(id);
     }

@@ -61,8 +61,34 @@ class ValueIndex {
   std::vector<std::uint32_t> holders_;
   std::vector<std::vector<std::uint32_t>> games_;
   std::vector<ValueId> idAt_;  // by 0-based position
-  // Per run of three characters: the values whose text holds it, ascending.
-  std::unordered_map<std::uint32_t, std::vector<ValueId>> runs_;
+  // Buckets of the runs of three characters: the values whose text holds a
+  // run of the bucket, each once. Runs that share a bucket share its list,
+  // which only adds candidates that the text test then drops. The values
+  // indexed at the start lie in one array, ascending, bucket by bucket
+  // (bucketStarts_ has one more entry than there are buckets); values added
+  // later are listed in laterRuns_.
+  std::uint32_t BucketOf(std::uint32_t code) const;
+  static constexpr std::size_t kRunLength = 3;
+  // The run of three characters at 0-based `at` as a number.
+  static std::uint32_t RunCode(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
+    return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16;
+  }
+  // Calls `visit` with the bucket of each run of `text`, in text order.
+  template <typename Visit>
+  void ForEachBucket(std::string_view text, Visit&& visit) const {
+    for (std::size_t at = 0; at + kRunLength <= text.size(); ++at) {
+      visit(BucketOf(RunCode(text, at)));
+    }
+  }
+
+  unsigned bucketBits_ = 0;
+  std::vector<std::uint32_t> bucketStarts_;
+  std::vector<ValueId> bucketValues_;
+  std::unordered_map<std::uint32_t, std::vector<ValueId>> laterRuns_;
+  bool built_ = false;  // values added from now on go to laterRuns_
 };
 
 }  // namespace tagmend
