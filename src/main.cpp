@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     commandLine.arguments.emplace_back(argv[i]);
   }
   tagmend::Console console(std::cin, std::cout, std::cerr,
-                           ::isatty(STDOUT_FILENO) == 1);
+                           ::isatty(STDOUT_FILENO) == 1,
+                           ::isatty(STDERR_FILENO) == 1);
   const int code = tagmend::RunTagmend(commandLine, console);
   std::cout.flush();
   return code;

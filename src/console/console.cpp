@@ -9,12 +9,13 @@
 namespace tagmend {
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
-                 bool outputIsTerminal)
+                 bool outputIsTerminal, bool errorIsTerminal)
     : in_(in),
       standardOut_(out),
       out_(&out),
       err_(err),
-      outputIsTerminal_(outputIsTerminal) {}
+      outputIsTerminal_(outputIsTerminal),
+      errorIsTerminal_(errorIsTerminal) {}
 
 void Console::StartBatch() {
   out_->flush();
@@ -45,6 +46,27 @@ void Console::Clear() {
   if (outputIsTerminal_) {
     *out_ << "\x1b[H\x1b[2J";
   }
+}
+
+void Console::ShowProgress(std::string_view text) {
+  if (!errorIsTerminal_) {
+    return;
+  }
+  out_->flush();
+  // Back to the start of the line, the text, and the rest of the line
+  // erased.
+  err_ << '\r' << text << "\x1b[K";
+  err_.flush();
+  progressShown_ = true;
+}
+
+void Console::ClearProgress() {
+  if (!progressShown_) {
+    return;
+  }
+  err_ << "\r\x1b[K";
+  err_.flush();
+  progressShown_ = false;
 }
 
 bool Console::TryReadLine(ShortText& reply) {

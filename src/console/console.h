@@ -53,7 +53,7 @@ struct FatalFault {
 class Console {
  public:
   Console(std::istream& in, std::ostream& out, std::ostream& err,
-          bool outputIsTerminal = false);
+          bool outputIsTerminal = false, bool errorIsTerminal = false);
 
   // Makes this a batch run's console: from now on every message goes to the
   // error stream, so that the output stream can carry the destination, and
@@ -77,6 +77,15 @@ class Console {
   void Bell();
   // Clears the screen; only when the output is a terminal.
   void Clear();
+
+  // Shows `text` as the progress of a long step on the error stream, in
+  // place of the progress shown before, when the error stream is a
+  // terminal; otherwise writes nothing. The standard output is flushed
+  // first, so the two keep their order on a shared terminal.
+  void ShowProgress(std::string_view text);
+  // Removes the progress shown, if any, so that the line it stood on is
+  // free again.
+  void ClearProgress();
 
   // Reads one line into `reply`, cut to its capacity: the rest of a longer
   // line is dropped. False at the end of input (the text is empty).
@@ -105,6 +114,8 @@ class Console {
   std::ostream& err_;
   bool outputIsTerminal_;
   bool batch_ = false;
+  bool errorIsTerminal_;
+  bool progressShown_ = false;
 };
 
 // Writes the bell.

@@ -50,6 +50,23 @@ TEST(Console, OnATerminalEveryLineGoesOutAsItIsWritten) {
   }
 }
 
+TEST(Console, ProgressGoesToAnErrorTerminalOnlyAndIsOverwritten) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console(in, out, err, false, terminal);
+    console.ShowProgress(" 1 of 2");
+    console.ShowProgress(" 2 of 2");
+    console.ClearProgress();
+    console.ClearProgress();  // nothing shown any more
+    EXPECT_EQ("", out.str());
+    EXPECT_EQ(terminal ? "\r 1 of 2\x1b[K\r 2 of 2\x1b[K\r\x1b[K" : "",
+              err.str());
+  }
+}
+
 TEST(Console, ReplyIsCutToCapacityAndLosesItsCarriageReturn) {
   ConsoleHarness h("abcdefgh\r\nxy\r\n");
   EXPECT_EQ("abc", h.console.ReadReply(3));
