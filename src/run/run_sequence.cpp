@@ -247,15 +247,17 @@ bool NameTheSameFile(std::string_view first, std::string_view second) {
 }
 
 // True, after saying so, when a file the command line writes would be one
-// the run reads: the destination the change table, or the rejects or the
-// log the source, the change table or the destination. Cleaning the source
-// into itself stays allowed.
-bool CommandLineWritesOverItsInput(Console& console, const RunState& run) {
+// the run reads: the destination the change table (when the command line
+// named the files; the menu's start checks judge its own), or the rejects
+// or the log the source, the change table or the destination. Cleaning the
+// source into itself stays allowed.
+bool CommandLineWritesOverItsInput(Console& console, const RunState& run,
+                                   bool afterMenu) {
   const std::string source(run.settings.SourceFile.view());
   const std::string table(run.settings.ChangeTableFile.view());
   const std::string destination(run.settings.DestinationFile.view());
   std::string fault;
-  if (destination != kStandardStreamName &&
+  if (!afterMenu && destination != kStandardStreamName &&
       NameTheSameFile(destination, table)) {
     fault = "the destination " + destination + " is the change table";
   }
@@ -295,7 +297,7 @@ int Run(const CommandLine& commandLine, Console& console) {
     // The command line takes the menu's place; the settings file keeps what
     // the menu last saved.
     TakeCommandLineSetUp(run);
-    if (CommandLineWritesOverItsInput(console, run)) {
+    if (CommandLineWritesOverItsInput(console, run, false)) {
       return kExitUsage;
     }
     if (BatchMeetsExistingDestination(console, run)) {
@@ -305,7 +307,7 @@ int Run(const CommandLine& commandLine, Console& console) {
     RunMenu(console, run.homeDirectory, run.settings);
     NormalizeSettings(run.settings);
     SaveSettings(console, run.homeDirectory, run.settings);
-    if (CommandLineWritesOverItsInput(console, run)) {
+    if (CommandLineWritesOverItsInput(console, run, true)) {
       return kExitUsage;
     }
   }
