@@ -204,16 +204,19 @@ bool WriteRunFile(Console& console, RunState& run, const std::string& name,
   return false;
 }
 
-// The refused games, each as it stood in the source, and a line on the
-// error stream that says how many.
-void WriteRejects(Console& console, RunState& run) {
-  if (!run.refused) {
-    return;
-  }
-  const std::string& name = *run.options.rejectsName;
-  if (WriteRunFile(console, run, name, run.refused->text())) {
+// The refused games, each as it stood in the source; false when --rejects
+// names a file that could not be written.
+bool WriteRejects(Console& console, RunState& run) {
+  return !run.refused || WriteRunFile(console, run, *run.options.rejectsName,
+                                      run.refused->text());
+}
+
+// The line on the error stream that says how many games were refused.
+void ReportRejects(Console& console, const RunState& run) {
+  if (run.refused) {
     console.WriteErrorLine("tagmend: " + std::to_string(run.refused->count()) +
-                           " refused games written to " + name);
+                           " refused games written to " +
+                           *run.options.rejectsName);
   }
 }
 
@@ -350,8 +353,15 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.WriteLine(" Resorting games to original order...");
   SortGames(1, run.games.gameCount(), run.games, SortOrder::Load);
 
-  WriteDestination(console, run);
-  WriteRejects(console, run);
+  // The refused games are kept before the destination is written, so that
+  // a destination that replaces the source never leaves them nowhere.
+  if (WriteRejects(console, run)) {
+    WriteDestination(console, run);
+    ReportRejects(console, run);
+  } else {
+    console.BlankLine();
+    console.WriteLine(" Output cancelled");
+  }
   if (run.options.logName) {
     WriteRunFile(console, run, *run.options.logName,
                  ChangeLogText(run.changeTable, run.changeLog));
