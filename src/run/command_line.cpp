@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,15 @@ constexpr std::string_view kUsage[] = {
 [[noreturn]] void UsageError(Console& console, const std::string& text) {
   console.WriteErrorLine("tagmend: " + text + " (see tagmend --help)");
   throw ProgramEnd{kExitUsage};
+}
+
+// Ends the program after the help or the version: with kExitFileFault when
+// the text could not be written (a full disk, a closed output), so that a
+// script does not take a lost text for a good one.
+[[noreturn]] void EndAfterText(Console& console) {
+  std::ostream& out = console.StandardOutput();
+  out.flush();
+  throw ProgramEnd{out.good() ? kExitNormal : kExitFileFault};
 }
 
 // The options that take a file name.
@@ -146,10 +156,10 @@ RunOptions ReadCommandLine(Console& console, const CommandLine& commandLine) {
       for (std::string_view line : kUsage) {
         console.WriteLine(line);
       }
-      throw ProgramEnd{kExitNormal};
+      EndAfterText(console);
     } else if (option == "--version") {
       console.WriteLine("Tagmend 1.0b");
-      throw ProgramEnd{kExitNormal};
+      EndAfterText(console);
     } else if (option == "-y" || option == "--yes") {
       options.batch = true;
     } else if (option == "--append") {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,24 @@ TEST(ReadCommandLine, HelpAndVersionWriteToTheOutputAndEndTheRun) {
   ExitCodeOf(h, [&] { Read(h, {"--help"}); });
   EXPECT_EQ(0u, h.Output().find("Usage: tagmend [OPTIONS] [SOURCE]\n"));
   EXPECT_NE(std::string::npos, h.Output().find("  3    standard input"));
+}
+
+// A help or version text that cannot be written is a write fault.
+TEST(ReadCommandLine, HelpAndVersionThatCannotBeWrittenEndWithFileFault) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    std::istringstream in;
+    std::ostream out(nullptr);  // every write fails
+    std::ostringstream err;
+    Console console(in, out, err);
+    int code = -1;
+    try {
+      ReadCommandLine(console, CommandLine{{option}});
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+    EXPECT_EQ(kExitFileFault, code);
+  }
 }
 
 TEST(ReadCommandLine, UnknownOptionIsOneLineOnTheErrorStream) {
