@@ -362,7 +362,9 @@ int Run(const CommandLine& commandLine, Console& console) {
     console.BlankLine();
     console.WriteLine(" Output cancelled");
   }
-  if (run.options.logName) {
+  // The log says what reached the destination: none of it when the output
+  // was cancelled.
+  if (run.options.logName && run.exitCode == kExitNormal) {
     WriteRunFile(console, run, *run.options.logName,
                  ChangeLogText(run.changeTable, run.changeLog));
   }
