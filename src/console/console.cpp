@@ -115,6 +115,19 @@ void StopCouldNotOpen(Console& console, std::string_view name, int errorCode) {
   throw ProgramEnd{0};
 }
 
+void StopCouldNotRead(Console& console, std::string_view name,
+                      std::string_view reason) {
+  Beep(console);
+  console.BlankLine();
+  console.WriteLine(" IOError while reading " + std::string(name) + ": " +
+                    std::string(reason));
+  console.BlankLine();
+  console.Write(" Press Enter to Halt");
+  console.WaitForEnter();
+  console.BlankLine();
+  throw ProgramEnd{1};
+}
+
 void FatalError(std::string_view message) {
   throw FatalFault{std::string(message), false};
 }

@@ -88,6 +88,12 @@ bool AskYesNo(Console& console);
 [[noreturn]] void StopCouldNotOpen(Console& console, std::string_view name,
                                    int errorCode);
 
+// The report of a file that was opened but could not be read whole:
+// " IOError while reading ", `name`, ": " and `reason`, the " Press Enter to
+// Halt" wait, then the end of the program with exit code 1.
+[[noreturn]] void StopCouldNotRead(Console& console, std::string_view name,
+                                   std::string_view reason);
+
 // Ends the run after an internal check failed; never returns.
 [[noreturn]] void FatalError(std::string_view message);
 

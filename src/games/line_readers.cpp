@@ -1,5 +1,6 @@
 #include "games/line_readers.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,17 @@ LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name) {
   name = name.substr(0, kFileNameCapacity);
   int code = 0;
+  SourceFault fault = SourceFault::None;
   std::optional<LineSource> source =
-      LineSource::Open(MakePath(home, name), code);
+      LineSource::Open(MakePath(home, name), code, &fault);
+  if (fault == SourceFault::Shortened) {
+    StopCouldNotRead(console, name,
+                     "the file became shorter while it was read (another "
+                     "program changed it)");
+  }
+  if (fault == SourceFault::ReadError) {
+    StopCouldNotRead(console, name, std::strerror(code));
+  }
   if (!source) {
     StopCouldNotOpen(console, name, code);
   }

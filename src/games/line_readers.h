@@ -31,8 +31,10 @@ void ReadLine(LineSource& source, ReaderState& state);
 // none is left; sets `endOfInput` when none is left.
 void ReadNonBlankLine(LineSource& source, ReaderState& state);
 
-// Opens `name` (resolved against `home`) for reading, or writes the
-// could-not-open report and ends the program with exit code 0.
+// Opens `name` (resolved against `home`) and reads it whole, or writes the
+// could-not-open report and ends the program with exit code 0; a file that
+// is opened but cannot be read whole (a read error, or another program
+// shortened it meanwhile) ends the program through StopCouldNotRead.
 LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name);
 

@@ -1,58 +1,97 @@
 #pragma once
 
 // A text file read line by line, shared by the game reader and the change
-// table loader. The file is mapped into memory (or, when it cannot be
-// mapped, read whole), so a line is handed out as a view that stays valid as
-// long as the LineSource lives: lines are never cut or copied here. Mapped
-// pages well behind the reader are given back to the system as it goes, and
-// read again from the file should an old view be used. Lines end
-// with LF or CR LF; the CR is not part of the line; the last line may lack a
-// line end; a UTF-8 byte-order mark at the very start is skipped. Every
-// other byte, NUL included, is part of a line.
+// table loader. The file is read whole into memory of the program's own
+// (with read(), never mapped, so another program that shortens or removes
+// the file while it is read cannot raise a signal here: a file found shorter
+// than it was when opened is reported as such). A line is handed out as a
+// view that stays valid as long as the bytes live: lines are never cut or
+// copied here. Lines end with LF or CR LF; the CR is not part of the line;
+// the last line may lack a line end; a UTF-8 byte-order mark at the very
+// start is skipped. Every other byte, NUL included, is part of a line.
+//
+// The bytes can be shared: a part of a source (Part) reads a range of the
+// same bytes, so that several threads can read one source at once, each its
+// own part, and a game text that repeats the source can point into them
+// (Owner keeps them alive). One LineSource is used by one thread at a time;
+// its bytes are not changed while parts read them.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tagmend {
 
+// Why a source could not be had.
+enum class SourceFault {
+  None,
+  CannotOpen,  // the file could not be opened (errorCode says why)
+  ReadError,   // a read failed (errorCode says why)
+  Shortened,   // the file ended before the length it had when opened
+};
+
+// The bytes of one source, read whole; freed when the last holder goes.
+class SourceBytes;
+
 class LineSource {
  public:
-  // Opens `path` for reading. On failure gives nothing and sets `errorCode`
-  // to the system's error number.
-  static std::optional<LineSource> Open(const std::string& path,
-                                        int& errorCode);
+  // Opens `path` and reads it whole. On failure gives nothing, sets
+  // `errorCode` to the system's error number (0 for a shortened file) and,
+  // when given, `fault` to what went wrong.
+  static std::optional<LineSource> Open(const std::string& path, int& errorCode,
+                                        SourceFault* fault = nullptr);
   // A source over text held in memory, for tests.
   static LineSource FromText(std::string text);
 
-  LineSource(LineSource&& other) noexcept;
-  LineSource& operator=(LineSource&& other) noexcept;
+  LineSource(LineSource&& other) noexcept = default;
+  LineSource& operator=(LineSource&& other) noexcept = default;
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
   ~LineSource();
 
   // Gives the next line without its line end. False, with an empty line,
-  // when no character is left.
+  // when no character is left (in a part: none is left in the part).
   bool NextLine(std::string_view& line);
 
-  // True when no character is left after the line just read.
-  bool AtEnd() const { return position_ >= size_; }
+  // True when no character of the source is left after the line just read.
+  // A part that has given its last line and is asked for more has overrun:
+  // it is then at its end as well, so that a reader of it stops.
+  bool AtEnd() const { return position_ >= size_ || overran_; }
+
+  // The 0-based offset in Bytes() of the next line, and of the line given
+  // last.
+  std::size_t position() const { return position_; }
+  std::size_t lineStart() const { return lineStart_; }
+  // Every byte of the source, the byte-order mark included.
+  std::string_view Bytes() const;
+  // Keeps the bytes alive for as long as it is held.
+  std::shared_ptr<const void> Owner() const;
+
+  // A source over the same bytes that gives the lines from 0-based offset
+  // `begin` up to `end` (at most Bytes().size()); AtEnd turns true only at
+  // the end of the bytes, or when the part is asked for more than it holds.
+  // REQUIRES: `begin` is the start of a line.
+  LineSource Part(std::size_t begin, std::size_t end) const;
+  // Moves the next line to 0-based offset `position`, the start of a line.
+  void SetPosition(std::size_t position) {
+    position_ = position;
+    overran_ = false;
+  }
+  // True when this part was asked for a line beyond its end.
+  bool overran() const { return overran_; }
 
  private:
   LineSource() = default;
-  void SkipByteOrderMark();
-  void ReleaseReadPages();
 
-  // Mapped pages behind the reader are given back in steps of this size.
-  static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
-
+  std::shared_ptr<SourceBytes> bytes_;
   const char* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;  // of all the bytes
+  std::size_t end_ = 0;   // the lines given end here
   std::size_t position_ = 0;
-  std::size_t released_ = 0;  // mapped bytes before this were given back
-  void* mapping_ = nullptr;   // set when data_ is a mapping of the file
-  std::string owned_;         // the text when it is not mapped
+  std::size_t lineStart_ = 0;
+  bool overran_ = false;
 };
 
 }  // namespace tagmend

@@ -1,6 +1,7 @@
 #include "support/line_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -111,6 +112,21 @@ TEST(LineSourceOpen, DirectoryIsNotOpened) {
   int errorCode = 0;
   EXPECT_FALSE(LineSource::Open(".", errorCode).has_value());
   EXPECT_EQ(EISDIR, errorCode);
+}
+
+TEST(LineSourceOpen, FileShorterThanItsSizeIsShortened) {
+  // A file of the system's whose size says more than it holds: what a file
+  // that another program shortens while it is read looks like.
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat info {};
+  if (::stat(path, &info) != 0 || info.st_size != 4096) {
+    GTEST_SKIP() << path << " is not a file shorter than its size";
+  }
+  int errorCode = -1;
+  SourceFault fault = SourceFault::None;
+  EXPECT_FALSE(LineSource::Open(path, errorCode, &fault).has_value());
+  EXPECT_EQ(SourceFault::Shortened, fault);
+  EXPECT_EQ(0, errorCode);
 }
 
 TEST(LineSourceOpen, ReadsAFileLikeItsText) {
