@@ -13,6 +13,7 @@ void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
   source.NextLine(line);
   state.currentLine.clear();
+  state.currentLineOffset = source.lineStart();
   AppendSqueezed(state.currentLine, line);
   ++state.lineNumber;
   if (source.AtEnd()) {

@@ -29,9 +29,7 @@ class SourceBytes {
   SourceBytes(const SourceBytes&) = delete;
   SourceBytes& operator=(const SourceBytes&) = delete;
 
-  const char* data() const {
-    return memory_ != nullptr ? memory_ : text_.data();
-  }
+  char* data() { return memory_ != nullptr ? memory_ : text_.data(); }
   std::size_t size() const { return memory_ != nullptr ? size_ : text_.size(); }
 
  private:
@@ -205,7 +203,11 @@ std::string_view LineSource::Bytes() const {
   return {data_, size_};
 }
 
-std::shared_ptr<const void> LineSource::Owner() const {
+char* LineSource::WritableBytes() const {
+  return bytes_->data();
+}
+
+std::shared_ptr<void> LineSource::Owner() const {
   return bytes_;
 }
 

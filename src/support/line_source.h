@@ -66,8 +66,12 @@ class LineSource {
   std::size_t lineStart() const { return lineStart_; }
   // Every byte of the source, the byte-order mark included.
   std::string_view Bytes() const;
+  // The bytes to be changed in place: a game text that repeats the source
+  // is kept where it stands (and may be edited there) by the holder of
+  // Owner.
+  char* WritableBytes() const;
   // Keeps the bytes alive for as long as it is held.
-  std::shared_ptr<const void> Owner() const;
+  std::shared_ptr<void> Owner() const;
 
   // A source over the same bytes that gives the lines from 0-based offset
   // `begin` up to `end` (at most Bytes().size()); AtEnd turns true only at
