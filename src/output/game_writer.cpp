@@ -90,12 +90,36 @@ void Destination::Discard() {
 namespace {
 
 // Writes everything and completes the destination; the system's error
-// number, or 0. On failure the destination is left as it was before.
+// number, or 0. On failure the destination is left as it was before. Games
+// whose texts follow each other in the source's bytes with one CR LF
+// between them (a source already squeezed, with CR LF line ends and one
+// blank line after each game) are written as one piece straight from there,
+// so the bulk of an unchanged source goes out in large writes.
 int WriteAndComplete(Destination& file, const GameTable& games) {
   constexpr std::string_view kLineEnd = "\r\n";
   bool written = file.Put(kLineEnd);
+  const char* runStart = nullptr;  // output pending from here...
+  const char* runEnd = nullptr;    // ...to here, a game text's end
   for (std::size_t i = 1; written && i <= games.gameCount(); ++i) {
-    written = file.Put(games.At(i).text()) && file.Put(kLineEnd);
+    const std::string_view text = games.At(i).text();
+    if (runStart != nullptr && games.Adjoining(runEnd, text.data()) &&
+        static_cast<std::size_t>(text.data() - runEnd) == kLineEnd.size() &&
+        std::string_view(runEnd, kLineEnd.size()) == kLineEnd) {
+      runEnd = text.data() + text.size();
+      continue;
+    }
+    if (runStart != nullptr) {
+      written = file.Put(std::string_view(
+                    runStart, static_cast<std::size_t>(runEnd - runStart))) &&
+                file.Put(kLineEnd);
+    }
+    runStart = text.data();
+    runEnd = text.data() + text.size();
+  }
+  if (written && runStart != nullptr) {
+    written = file.Put(std::string_view(
+                  runStart, static_cast<std::size_t>(runEnd - runStart))) &&
+              file.Put(kLineEnd);
   }
   if (!written) {
     const int code = errno;
