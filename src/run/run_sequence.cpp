@@ -3,7 +3,7 @@
 #include <string>
 
 #include "games/game_order.h"
-#include "games/game_reader.h"
+#include "games/game_reader_parts.h"
 #include "games/game_table.h"
 #include "games/header_values.h"
 #include "output/game_writer.h"
@@ -43,8 +43,11 @@ void LoadGames(Console& console, RunState& run) {
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
-  ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
-  if (run.reader.endOfInput && run.games.gameCount() == 0) {
+  // Reading stops at the end of the input; when the first game read ended
+  // it, the source held no game to work on unless one was stored.
+  const bool endedAtFirstGame =
+      ReadAllGames(console, source, run.reader, run.games, run.gameTextBuffer);
+  if (endedAtFirstGame && run.games.gameCount() == 0) {
     Beep(console);
     console.BlankLine();
     console.WriteLine(" End of file at first game read");
@@ -52,9 +55,6 @@ void LoadGames(Console& console, RunState& run) {
     console.Write(" Press Enter to quit...");
     console.WaitForEnter();
     QuitProgram();
-  }
-  while (!run.reader.endOfInput) {
-    ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
   }
   console.BlankLine();
   WriteCountLine(console, run.games.gameCount(), " games read");
