@@ -150,8 +150,6 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
       ::close(fd);
       return fail(SourceFault::ReadError, code);
     }
-    // Large pages make filling the memory cheaper, where the system allows.
-    ::madvise(memory, size, MADV_HUGEPAGE);
     bytes = std::make_shared<SourceBytes>(static_cast<char*>(memory), size);
     int code = 0;
     found = ReadWhole(fd, static_cast<char*>(memory), size, code);
@@ -174,6 +172,7 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
   }
   LineSource source;
   source.bytes_ = std::move(bytes);
+  source.owner_ = source.bytes_;
   source.data_ = source.bytes_->data();
   source.size_ = source.bytes_->size();
   source.end_ = source.size_;
@@ -187,6 +186,7 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
 LineSource LineSource::FromText(std::string text) {
   LineSource source;
   source.bytes_ = std::make_shared<SourceBytes>(std::move(text));
+  source.owner_ = source.bytes_;
   source.data_ = source.bytes_->data();
   source.size_ = source.bytes_->size();
   source.end_ = source.size_;
@@ -207,13 +207,10 @@ char* LineSource::WritableBytes() const {
   return bytes_->data();
 }
 
-std::shared_ptr<void> LineSource::Owner() const {
-  return bytes_;
-}
-
 LineSource LineSource::Part(std::size_t begin, std::size_t end) const {
   LineSource part;
   part.bytes_ = bytes_;
+  part.owner_ = owner_;
   part.data_ = data_;
   part.size_ = size_;
   part.end_ = std::min(end, size_);

@@ -71,7 +71,7 @@ class LineSource {
   // Owner.
   char* WritableBytes() const;
   // Keeps the bytes alive for as long as it is held.
-  std::shared_ptr<void> Owner() const;
+  const std::shared_ptr<void>& Owner() const { return owner_; }
 
   // A source over the same bytes that gives the lines from 0-based offset
   // `begin` up to `end` (at most Bytes().size()); AtEnd turns true only at
@@ -90,6 +90,7 @@ class LineSource {
   LineSource() = default;
 
   std::shared_ptr<SourceBytes> bytes_;
+  std::shared_ptr<void> owner_;  // bytes_, as the holders of games keep it
   const char* data_ = nullptr;
   std::size_t size_ = 0;  // of all the bytes
   std::size_t end_ = 0;   // the lines given end here
