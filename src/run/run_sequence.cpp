@@ -108,9 +108,7 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Extracting Site, Event, & Round...");
-  for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
-    ExtractHeaderValues(run.games, run.games.At(i));
-  }
+  ExtractAllHeaderValues(run.games);
 
   console.BlankLine();
   console.WriteLine(" Temporary sort to Site/Event...");
