@@ -5,6 +5,7 @@
 #include <numeric>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -37,13 +38,22 @@ std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
   std::unordered_map<std::string_view, std::uint32_t> idOfValue;
   std::vector<std::string_view> values;
   std::vector<std::uint32_t> ranks(games.size());
+  std::string_view previous;
   for (std::size_t i = 0; i < games.size(); ++i) {
-    const auto [entry, added] = idOfValue.try_emplace(
-        valueOf(*games[i]), static_cast<std::uint32_t>(values.size()));
+    // Games of one tournament follow each other with the same values, so
+    // most values are the one before and need no lookup.
+    const std::string_view value = valueOf(*games[i]);
+    if (i > 0 && value == previous) {
+      ranks[i] = ranks[i - 1];
+      continue;
+    }
+    const auto [entry, added] =
+        idOfValue.try_emplace(value, static_cast<std::uint32_t>(values.size()));
     if (added) {
       values.push_back(entry->first);
     }
     ranks[i] = entry->second;
+    previous = value;
   }
   std::vector<std::uint32_t> byValue(values.size());
   std::iota(byValue.begin(), byValue.end(), std::uint32_t{0});
@@ -83,14 +93,19 @@ void CountingSort(const std::vector<std::uint32_t>& from,
 // order the games had, is sorted by load number only where it is not so
 // already.
 void SortBySiteEvent(const GameTable& table, References games) {
+  // The two rankings read the table only, so they run side by side.
   std::size_t siteCount = 0;
   std::size_t eventCount = 0;
-  const std::vector<std::uint32_t> siteRanks = RankValues(
-      games, [&table](const GameRecord& game) { return table.site(game); },
-      siteCount);
+  std::vector<std::uint32_t> siteRanks;
+  std::thread siteRanking([&] {
+    siteRanks = RankValues(
+        games, [&table](const GameRecord& game) { return table.site(game); },
+        siteCount);
+  });
   const std::vector<std::uint32_t> eventRanks = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
       eventCount);
+  siteRanking.join();
 
   std::vector<std::uint32_t> indices(games.size());
   std::iota(indices.begin(), indices.end(), std::uint32_t{0});
