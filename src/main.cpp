@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   commandLine.programPath = ProgramPath(argc > 0 ? argv[0] : nullptr);
   commandLine.currentDirectory = CurrentDirectory();
   tagmend::Console console(std::cin, std::cout, std::cerr,
-                           ::isatty(STDOUT_FILENO) == 1);
+                           ::isatty(STDOUT_FILENO) == 1,
+                           ::isatty(STDERR_FILENO) == 1);
   const int code = tagmend::RunTagmend(commandLine, console);
   std::cout.flush();
   return code;

@@ -7,8 +7,12 @@
 namespace tagmend {
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err,
-                 bool outputIsTerminal)
-    : in_(in), out_(out), err_(err), outputIsTerminal_(outputIsTerminal) {}
+                 bool outputIsTerminal, bool errorIsTerminal)
+    : in_(in),
+      out_(out),
+      err_(err),
+      outputIsTerminal_(outputIsTerminal),
+      errorIsTerminal_(errorIsTerminal) {}
 
 void Console::Write(std::string_view text) {
   out_ << text;
@@ -21,6 +25,21 @@ void Console::WriteLine(std::string_view text) {
   // long step shows while it runs.
   if (outputIsTerminal_) {
     out_.flush();
+  }
+}
+
+void Console::ShowProgress(std::string_view text) {
+  if (errorIsTerminal_) {
+    out_.flush();
+    err_ << '\r' << text << "\x1b[K";
+    err_.flush();
+  }
+}
+
+void Console::ClearProgress() {
+  if (errorIsTerminal_) {
+    err_ << "\r\x1b[K";
+    err_.flush();
   }
 }
 

@@ -37,7 +37,7 @@ struct FatalFault {
 class Console {
  public:
   Console(std::istream& in, std::ostream& out, std::ostream& err,
-          bool outputIsTerminal = false);
+          bool outputIsTerminal = false, bool errorIsTerminal = false);
 
   // Writes `text` where the cursor stands, without a line end.
   void Write(std::string_view text);
@@ -59,6 +59,13 @@ class Console {
   // like Enter. For the waits that end the program anyway.
   void WaitForEnter();
 
+  // A progress line on the error stream, written over the one before it;
+  // only when the error stream is a terminal (nothing otherwise). Clearing
+  // it leaves the line empty with the cursor at its start.
+  void ShowProgress(std::string_view text);
+  void ClearProgress();
+  bool errorIsTerminal() const { return errorIsTerminal_; }
+
   // The error window: the message on the error stream, framed, then a wait
   // for one line (the end of input closes it at once); exit code 999.
   [[noreturn]] void ErrorWindow(std::string_view message);
@@ -68,6 +75,7 @@ class Console {
   std::ostream& out_;
   std::ostream& err_;
   bool outputIsTerminal_;
+  bool errorIsTerminal_;
 };
 
 // Writes the bell.

@@ -124,7 +124,7 @@ void ReadPart(const LineSource& source, std::size_t begin,
 
 bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
                   GameTable& games, std::string& gameTextBuffer,
-                  std::size_t partBytes) {
+                  std::size_t partBytes, StageProgress* progress) {
   const std::string_view bytes = source.Bytes();
   const std::size_t threads =
       std::max<std::size_t>(1, std::thread::hardware_concurrency());
@@ -145,18 +145,29 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
   std::vector<PartReading> parts(starts.size() + 1);
   if (!starts.empty()) {
     std::atomic<std::size_t> nextPart{0};
+    std::atomic<std::size_t> gamesRead{0};
+    std::atomic<std::size_t> bytesRead{0};
     const std::size_t first = source.position();
-    const auto work = [&] {
+    const auto readParts = [&](bool reporting) {
       for (std::size_t k = nextPart++; k < parts.size(); k = nextPart++) {
-        ReadPart(source, k == 0 ? first : starts[k - 1].begin,
-                 k < starts.size() ? &starts[k] : nullptr, parts[k]);
+        const std::size_t begin = k == 0 ? first : starts[k - 1].begin;
+        const std::size_t end =
+            k < starts.size() ? starts[k].begin : bytes.size();
+        ReadPart(source, begin, k < starts.size() ? &starts[k] : nullptr,
+                 parts[k]);
+        gamesRead += parts[k].games.gameCount();
+        bytesRead += end - begin;
+        if (reporting && progress != nullptr) {
+          progress->Update(gamesRead, bytesRead);
+        }
       }
     };
+    const auto work = [&] { readParts(false); };
     std::vector<std::thread> workers;
     for (std::size_t i = 1; i < std::min(threads, parts.size()); ++i) {
       workers.emplace_back(work);
     }
-    work();
+    readParts(true);
     for (std::thread& worker : workers) {
       worker.join();
     }
@@ -166,6 +177,7 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
   // source's start, where the reading stands before anything is read.
   bool firstRead = false;
   bool firstEnded = false;
+  std::size_t gamesSinceUpdate = 0;
   std::size_t k = 0;
   for (;;) {
     while (k > 0 && k <= starts.size() &&
@@ -198,6 +210,10 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
       k = 1;
     }
     ReadGame(console, source, state, games, gameTextBuffer);
+    if (progress != nullptr && ++gamesSinceUpdate == 1024) {
+      gamesSinceUpdate = 0;
+      progress->Update(games.gameCount(), source.position());
+    }
     if (!firstRead) {
       firstRead = true;
       firstEnded = state.endOfInput;

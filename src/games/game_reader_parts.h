@@ -18,6 +18,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/stage_progress.h"
 #include "games/game_table.h"
 #include "games/line_readers.h"
 
@@ -29,9 +30,10 @@ namespace tagmend {
 // read). `partBytes` is the size parts are cut at; 0 chooses one from the
 // source's size and the machine's threads (the environment variable
 // TAGMEND_READER_PART_BYTES, meant for tests, sets it for small sources).
-// A source of one part is read on this thread alone.
+// A source of one part is read on this thread alone. `progress`, when
+// given, hears the games and bytes read so far.
 bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
                   GameTable& games, std::string& gameTextBuffer,
-                  std::size_t partBytes = 0);
+                  std::size_t partBytes = 0, StageProgress* progress = nullptr);
 
 }  // namespace tagmend

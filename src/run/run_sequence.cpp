@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/stage_progress.h"
 #include "games/game_order.h"
 #include "games/game_reader_parts.h"
 #include "games/game_table.h"
@@ -45,8 +46,11 @@ void LoadGames(Console& console, RunState& run) {
   console.WriteLine(" Loading games...");
   // Reading stops at the end of the input; when the first game read ended
   // it, the source held no game to work on unless one was stored.
-  const bool endedAtFirstGame =
-      ReadAllGames(console, source, run.reader, run.games, run.gameTextBuffer);
+  StageProgress progress(console, " Loading games...", source.Bytes().size(),
+                         "MB");
+  const bool endedAtFirstGame = ReadAllGames(
+      console, source, run.reader, run.games, run.gameTextBuffer, 0, &progress);
+  progress.End();
   if (endedAtFirstGame && run.games.gameCount() == 0) {
     Beep(console);
     console.BlankLine();
@@ -122,12 +126,18 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Setting changes in games");
+  StageProgress rewriting(console, " Setting changes in games",
+                          run.games.gameCount(), "games");
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
     const GameRef game = run.games.GameAt(i);
     if (game.record().changed) {
       RewriteGameHeader(console, game);
     }
+    if (i % 4096 == 0) {
+      rewriting.Update(i, i);
+    }
   }
+  rewriting.End();
 
   console.BlankLine();
   console.WriteLine(" Resorting games to original order...");
