@@ -66,6 +66,7 @@ struct PartReading {
   ReaderState state;         // local: line and game numbers count from 0
   std::size_t position = 0;  // where its reading stopped in the bytes
   bool taken = false;        // read to its end, cleanly, and wrote nothing
+  bool released = false;     // its memory was given back (ReleaseBytes)
 };
 
 // True when a reader whose next line is at `position`, with `state`, stands
@@ -82,9 +83,11 @@ bool StandsAt(const ReaderState& state, std::size_t position,
 
 // Reads the part from `begin` to the start `next` (or to the end of the
 // bytes when `next` is null) on a console of its own, stopping as soon as
-// it writes anything or its reading leaves the part.
+// it writes anything or its reading leaves the part. A part read whole may
+// give back its bytes from `releaseFrom` on.
 void ReadPart(const LineSource& source, std::size_t begin,
-              const PartStart* next, PartReading& part) {
+              std::size_t releaseFrom, const PartStart* next,
+              PartReading& part) {
   LineSource lines = source.Part(
       begin, next != nullptr ? next->lineEnd : source.Bytes().size());
   std::istringstream in;
@@ -118,6 +121,43 @@ void ReadPart(const LineSource& source, std::size_t begin,
     return;
   }
   part.position = lines.position();
+  // A part none of whose games stands in place is read no more: its memory
+  // goes back at once, so that a source whose games are all copied (LF line
+  // ends) is not held twice. The start line, which the part before reads
+  // too, and the next part's start line stay.
+  if (!part.games.HoldsInPlaceTexts()) {
+    part.released = true;
+    source.ReleaseBytes(releaseFrom,
+                        next != nullptr ? next->begin : source.Bytes().size());
+  }
+}
+
+// Before the single-thread reader reads a game from where `source` stands:
+// the bytes it can reach are read again where a part gave them back. A game
+// read from part j ends at the latest at the start line of part j + 2 (the
+// skip after a report stops at the first "[Event " line, and every part
+// begins with one).
+void RestoreAhead(Console& console, const LineSource& source,
+                  const std::vector<PartStart>& starts) {
+  const std::size_t position = source.position();
+  const std::size_t j = static_cast<std::size_t>(
+      std::upper_bound(starts.begin(), starts.end(), position,
+                       [](std::size_t at, const PartStart& start) {
+                         return at < start.begin;
+                       }) -
+      starts.begin());
+  const std::size_t limit =
+      j + 1 < starts.size() ? starts[j + 1].lineEnd : source.Bytes().size();
+  int code = 0;
+  const SourceFault fault = source.RestoreBytes(position, limit, code);
+  if (fault == SourceFault::Shortened) {
+    StopCouldNotRead(console, source.name(),
+                     "the file became shorter while it was read (another "
+                     "program changed it)");
+  }
+  if (fault != SourceFault::None) {
+    StopCouldNotRead(console, source.name(), std::strerror(code));
+  }
 }
 
 }  // namespace
@@ -153,8 +193,8 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
         const std::size_t begin = k == 0 ? first : starts[k - 1].begin;
         const std::size_t end =
             k < starts.size() ? starts[k].begin : bytes.size();
-        ReadPart(source, begin, k < starts.size() ? &starts[k] : nullptr,
-                 parts[k]);
+        ReadPart(source, begin, k == 0 ? first : starts[k - 1].lineEnd,
+                 k < starts.size() ? &starts[k] : nullptr, parts[k]);
         gamesRead += parts[k].games.gameCount();
         bytesRead += end - begin;
         if (reporting && progress != nullptr) {
@@ -172,6 +212,9 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
       worker.join();
     }
   }
+  const bool anyReleased =
+      std::any_of(parts.begin(), parts.end(),
+                  [](const PartReading& part) { return part.released; });
 
   // The join: part k + 1 begins at starts[k]; the first part at the
   // source's start, where the reading stands before anything is read.
@@ -208,6 +251,9 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
     }
     if (k == 0) {
       k = 1;
+    }
+    if (anyReleased) {
+      RestoreAhead(console, source, starts);
     }
     ReadGame(console, source, state, games, gameTextBuffer);
     if (progress != nullptr && ++gamesSinceUpdate == 1024) {

@@ -133,6 +133,8 @@ class GameTable {
   // of one owner of in-place texts (so that they can be read): `end` being
   // where one text ends and `next` where another begins.
   bool Adjoining(const char* end, const char* next) const;
+  // True when a text of the table was stored in place.
+  bool HoldsInPlaceTexts() const { return !owners_.empty(); }
 
   std::size_t gameCount() const { return positions_.size(); }
 

@@ -45,6 +45,7 @@ LineSource OpenInputOrStop(Console& console, std::string_view home,
   if (!source) {
     StopCouldNotOpen(console, name, code);
   }
+  source->SetName(std::string(name));
   return std::move(*source);
 }
 

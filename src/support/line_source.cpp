@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,10 +21,16 @@ namespace tagmend {
 class SourceBytes {
  public:
   explicit SourceBytes(std::string text) : text_(std::move(text)) {}
-  SourceBytes(char* memory, std::size_t size) : memory_(memory), size_(size) {}
+  // `size` bytes at `memory`, read from `fd`, which it keeps open (and
+  // closes) to read them again after Release.
+  SourceBytes(char* memory, std::size_t size, int fd)
+      : memory_(memory), size_(size), fd_(fd) {}
   ~SourceBytes() {
     if (memory_ != nullptr) {
       ::munmap(memory_, size_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
     }
   }
   SourceBytes(const SourceBytes&) = delete;
@@ -32,10 +39,17 @@ class SourceBytes {
   char* data() { return memory_ != nullptr ? memory_ : text_.data(); }
   std::size_t size() const { return memory_ != nullptr ? size_ : text_.size(); }
 
+  void Release(std::size_t begin, std::size_t end);
+  SourceFault Restore(std::size_t begin, std::size_t end, int& errorCode);
+
  private:
   std::string text_;
   char* memory_ = nullptr;
   std::size_t size_ = 0;
+  int fd_ = -1;
+  std::mutex mutex_;
+  // The page ranges given back, as [begin, end) offsets, in no order.
+  std::vector<std::pair<std::size_t, std::size_t>> released_;
 };
 
 namespace {
@@ -150,13 +164,14 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
       ::close(fd);
       return fail(SourceFault::ReadError, code);
     }
-    bytes = std::make_shared<SourceBytes>(static_cast<char*>(memory), size);
     int code = 0;
     found = ReadWhole(fd, static_cast<char*>(memory), size, code);
     if (found != SourceFault::None) {
+      ::munmap(memory, size);
       ::close(fd);
       return fail(found, code);
     }
+    bytes = std::make_shared<SourceBytes>(static_cast<char*>(memory), size, fd);
   } else {
     std::string text;
     if (!ReadAll(fd, text)) {
@@ -164,9 +179,9 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
       ::close(fd);
       return fail(SourceFault::ReadError, code);
     }
+    ::close(fd);
     bytes = std::make_shared<SourceBytes>(std::move(text));
   }
-  ::close(fd);
   if (fault != nullptr) {
     *fault = SourceFault::None;
   }
@@ -198,6 +213,51 @@ LineSource LineSource::FromText(std::string text) {
 }
 
 LineSource::~LineSource() = default;
+
+void SourceBytes::Release(std::size_t begin, std::size_t end) {
+  if (memory_ == nullptr || fd_ < 0) {
+    return;
+  }
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  begin = (begin + page - 1) / page * page;
+  end = std::min(end, size_) / page * page;
+  if (end <= begin) {
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (::madvise(memory_ + begin, end - begin, MADV_DONTNEED) == 0) {
+    released_.emplace_back(begin, end);
+  }
+}
+
+SourceFault SourceBytes::Restore(std::size_t begin, std::size_t end,
+                                 int& errorCode) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < released_.size();) {
+    const auto [from, to] = released_[i];
+    if (to <= begin || from >= end) {
+      ++i;
+      continue;
+    }
+    const SourceFault fault =
+        ReadRange(fd_, memory_ + from, from, to - from, errorCode);
+    if (fault != SourceFault::None) {
+      return fault;
+    }
+    released_[i] = released_.back();
+    released_.pop_back();
+  }
+  return SourceFault::None;
+}
+
+void LineSource::ReleaseBytes(std::size_t begin, std::size_t end) const {
+  bytes_->Release(begin, end);
+}
+
+SourceFault LineSource::RestoreBytes(std::size_t begin, std::size_t end,
+                                     int& errorCode) const {
+  return bytes_->Restore(begin, end, errorCode);
+}
 
 std::string_view LineSource::Bytes() const {
   return {data_, size_};

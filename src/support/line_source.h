@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tagmend {
 
@@ -83,6 +84,20 @@ class LineSource {
     position_ = position;
     overran_ = false;
   }
+  // Gives the memory of the whole pages inside [`begin`, `end`) back to the
+  // system, for bytes that no one reads any more; RestoreBytes reads them
+  // again from the file. Nothing for a source not read from a file. Parts
+  // on other threads may release other ranges meanwhile.
+  void ReleaseBytes(std::size_t begin, std::size_t end) const;
+  // Reads again what was released of [`begin`, `end`). The fault when the
+  // file can no longer give them (`errorCode` set as by Open).
+  SourceFault RestoreBytes(std::size_t begin, std::size_t end,
+                           int& errorCode) const;
+
+  // The name the source is known by in messages (empty unless set).
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
   // True when this part was asked for a line beyond its end.
   bool overran() const { return overran_; }
 
@@ -97,6 +112,7 @@ class LineSource {
   std::size_t position_ = 0;
   std::size_t lineStart_ = 0;
   bool overran_ = false;
+  std::string name_;
 };
 
 }  // namespace tagmend

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,41 @@ TEST(ReadAllGames, GivesWhatReadingGameByGameGives) {
                    std::to_string(partBytes));
       ExpectSame(expected, ReadInParts(text, typed, partBytes));
     }
+  }
+}
+
+// Without a CR every game is copied, so the parts give their memory back
+// as they are read, and the single-thread reader reads what it needs of it
+// again from the file.
+TEST(ReadAllGames, ReadsAgainWhatPartsGaveBack) {
+  testing::ScopedTempDir dir;
+  std::mt19937 random(82);
+  for (int round = 0; round < 20; ++round) {
+    std::string text;
+    while (text.size() < 300000) {
+      std::string piece = kPieces[random() % std::size(kPieces)];
+      std::erase(piece, '\r');
+      // Mostly good games, so that many parts are taken as read.
+      text += random() % 80 == 0 ? piece : std::string(kPieces[1]);
+    }
+    testing::WriteFile("Trial.txt", text);
+    int code = 0;
+    std::optional<LineSource> source = LineSource::Open("Trial.txt", code);
+    ASSERT_TRUE(source.has_value());
+    const std::string typed(100000, '\n');
+    const Reading expected = ReadOneByOne(text, typed);
+    ConsoleHarness h(typed);
+    ReaderState state;
+    GameTable games;
+    std::string buffer;
+    Reading actual;
+    actual.exitCode = testing::ExitCodeOf(h, [&] {
+      actual.firstEnded =
+          ReadAllGames(h.console, *source, state, games, buffer, 8192);
+    });
+    Collect(actual, h, games, state);
+    SCOPED_TRACE(round);
+    ExpectSame(expected, actual);
   }
 }
 
