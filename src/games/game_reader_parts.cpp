@@ -17,9 +17,12 @@ namespace tagmend {
 namespace {
 
 constexpr std::string_view kEventStart = "\n[Event ";
-// Parts are cut at about this many bytes at least, and at most.
-constexpr std::size_t kLeastPartBytes = std::size_t{4} << 20;
-constexpr std::size_t kMostPartBytes = std::size_t{64} << 20;
+// Parts are cut at about this many bytes at least, and at most. Small
+// parts cost little, and a part in which the reader reports or repairs
+// anything is read again on one thread: the smaller the parts, the less of
+// a collection with a few faulty games is read twice.
+constexpr std::size_t kLeastPartBytes = std::size_t{256} << 10;
+constexpr std::size_t kMostPartBytes = std::size_t{2} << 20;
 
 // Where a part can begin: a line that begins "[Event " and follows a blank
 // line (LF or CR LF alone).
@@ -57,7 +60,7 @@ std::size_t ChosenPartBytes(std::size_t size, std::size_t threads) {
       return value;
     }
   }
-  return std::clamp(size / (threads * 4), kLeastPartBytes, kMostPartBytes);
+  return std::clamp(size / (threads * 64), kLeastPartBytes, kMostPartBytes);
 }
 
 // One part as its thread read it.
@@ -66,7 +69,6 @@ struct PartReading {
   ReaderState state;         // local: line and game numbers count from 0
   std::size_t position = 0;  // where its reading stopped in the bytes
   bool taken = false;        // read to its end, cleanly, and wrote nothing
-  bool released = false;     // its memory was given back (ReleaseBytes)
 };
 
 // True when a reader whose next line is at `position`, with `state`, stands
@@ -81,13 +83,12 @@ bool StandsAt(const ReaderState& state, std::size_t position,
          (position == start.lineEnd && !state.currentLine.empty());
 }
 
-// Reads the part from `begin` to the start `next` (or to the end of the
-// bytes when `next` is null) on a console of its own, stopping as soon as
-// it writes anything or its reading leaves the part. A part read whole may
-// give back its bytes from `releaseFrom` on.
-void ReadPart(const LineSource& source, std::size_t begin,
-              std::size_t releaseFrom, const PartStart* next,
-              PartReading& part) {
+// Reads the games of the part from `begin` to the start `next` (or to the
+// end of the bytes when `next` is null) on a console of its own, stopping as
+// soon as it writes anything or its reading leaves the part; `taken` tells
+// whether it read the part to its end so.
+void ReadPartGames(const LineSource& source, std::size_t begin,
+                   const PartStart* next, PartReading& part) {
   LineSource lines = source.Part(
       begin, next != nullptr ? next->lineEnd : source.Bytes().size());
   std::istringstream in;
@@ -121,42 +122,26 @@ void ReadPart(const LineSource& source, std::size_t begin,
     return;
   }
   part.position = lines.position();
+}
+
+// Reads the part as ReadPartGames does. A part not read to its end keeps
+// nothing; a part read whole may give back its bytes from `releaseFrom` on.
+void ReadPart(const LineSource& source, std::size_t begin,
+              std::size_t releaseFrom, const PartStart* next,
+              PartReading& part) {
+  ReadPartGames(source, begin, next, part);
+  if (!part.taken) {
+    // Read again on the run's console; what was read here is not needed.
+    part.games.ReleaseGames();
+    return;
+  }
   // A part none of whose games stands in place is read no more: its memory
   // goes back at once, so that a source whose games are all copied (LF line
   // ends) is not held twice. The start line, which the part before reads
   // too, and the next part's start line stay.
   if (!part.games.HoldsInPlaceTexts()) {
-    part.released = true;
     source.ReleaseBytes(releaseFrom,
                         next != nullptr ? next->begin : source.Bytes().size());
-  }
-}
-
-// Before the single-thread reader reads a game from where `source` stands:
-// the bytes it can reach are read again where a part gave them back. A game
-// read from part j ends at the latest at the start line of part j + 2 (the
-// skip after a report stops at the first "[Event " line, and every part
-// begins with one).
-void RestoreAhead(Console& console, const LineSource& source,
-                  const std::vector<PartStart>& starts) {
-  const std::size_t position = source.position();
-  const std::size_t j = static_cast<std::size_t>(
-      std::upper_bound(starts.begin(), starts.end(), position,
-                       [](std::size_t at, const PartStart& start) {
-                         return at < start.begin;
-                       }) -
-      starts.begin());
-  const std::size_t limit =
-      j + 1 < starts.size() ? starts[j + 1].lineEnd : source.Bytes().size();
-  int code = 0;
-  const SourceFault fault = source.RestoreBytes(position, limit, code);
-  if (fault == SourceFault::Shortened) {
-    StopCouldNotRead(console, source.name(),
-                     "the file became shorter while it was read (another "
-                     "program changed it)");
-  }
-  if (fault != SourceFault::None) {
-    StopCouldNotRead(console, source.name(), std::strerror(code));
   }
 }
 
@@ -212,9 +197,6 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
       worker.join();
     }
   }
-  const bool anyReleased =
-      std::any_of(parts.begin(), parts.end(),
-                  [](const PartReading& part) { return part.released; });
 
   // The join: part k + 1 begins at starts[k]; the first part at the
   // source's start, where the reading stands before anything is read.
@@ -252,10 +234,16 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
     if (k == 0) {
       k = 1;
     }
-    if (anyReleased) {
-      RestoreAhead(console, source, starts);
-    }
     ReadGame(console, source, state, games, gameTextBuffer);
+    if (source.fault() == SourceFault::Shortened) {
+      StopCouldNotRead(console, source.name(),
+                       "the file became shorter while it was read (another "
+                       "program changed it)");
+    }
+    if (source.fault() != SourceFault::None) {
+      StopCouldNotRead(console, source.name(),
+                       std::strerror(source.faultCode()));
+    }
     if (progress != nullptr && ++gamesSinceUpdate == 1024) {
       gamesSinceUpdate = 0;
       progress->Update(games.gameCount(), source.position());

@@ -186,6 +186,7 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
     *fault = SourceFault::None;
   }
   LineSource source;
+  source.restores_ = true;
   source.bytes_ = std::move(bytes);
   source.owner_ = source.bytes_;
   source.data_ = source.bytes_->data();
@@ -254,11 +255,6 @@ void LineSource::ReleaseBytes(std::size_t begin, std::size_t end) const {
   bytes_->Release(begin, end);
 }
 
-SourceFault LineSource::RestoreBytes(std::size_t begin, std::size_t end,
-                                     int& errorCode) const {
-  return bytes_->Restore(begin, end, errorCode);
-}
-
 std::string_view LineSource::Bytes() const {
   return {data_, size_};
 }
@@ -279,6 +275,30 @@ LineSource LineSource::Part(std::size_t begin, std::size_t end) const {
   return part;
 }
 
+// The line end of the line at position_, or null when the line runs to the
+// end: the bytes up to it are read again first where they were released,
+// a step at a time. Sets fault_ when they cannot be.
+const void* LineSource::FindLineEndRestoring() {
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  restoredTo_ = std::max(restoredTo_, position_);
+  std::size_t from = position_;
+  for (;;) {
+    if (from >= restoredTo_) {
+      const std::size_t until = std::min(end_, restoredTo_ + kStep);
+      fault_ = bytes_->Restore(restoredTo_, until, faultCode_);
+      if (fault_ != SourceFault::None) {
+        return nullptr;
+      }
+      restoredTo_ = until;
+    }
+    const void* found = std::memchr(data_ + from, '\n', restoredTo_ - from);
+    if (found != nullptr || restoredTo_ >= end_) {
+      return found;
+    }
+    from = restoredTo_;
+  }
+}
+
 bool LineSource::NextLine(std::string_view& line) {
   if (position_ >= end_) {
     overran_ = position_ < size_;
@@ -287,7 +307,13 @@ bool LineSource::NextLine(std::string_view& line) {
   }
   const char* start = data_ + position_;
   const std::size_t left = end_ - position_;
-  const void* found = std::memchr(start, '\n', left);
+  const void* found =
+      restores_ ? FindLineEndRestoring() : std::memchr(start, '\n', left);
+  if (fault_ != SourceFault::None) {
+    position_ = end_;
+    line = {};
+    return false;
+  }
   lineStart_ = position_;
   std::size_t length;
   if (found == nullptr) {

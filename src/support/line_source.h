@@ -85,14 +85,18 @@ class LineSource {
     overran_ = false;
   }
   // Gives the memory of the whole pages inside [`begin`, `end`) back to the
-  // system, for bytes that no one reads any more; RestoreBytes reads them
-  // again from the file. Nothing for a source not read from a file. Parts
-  // on other threads may release other ranges meanwhile.
+  // system, for bytes that no one reads any more (a source opened from the
+  // file reads them again when it comes to them). Nothing for a source not
+  // read from a file. Parts on other threads may release other ranges
+  // meanwhile.
   void ReleaseBytes(std::size_t begin, std::size_t end) const;
-  // Reads again what was released of [`begin`, `end`). The fault when the
-  // file can no longer give them (`errorCode` set as by Open).
-  SourceFault RestoreBytes(std::size_t begin, std::size_t end,
-                           int& errorCode) const;
+  // A source opened from a file reads its released bytes again from the
+  // file before it gives a line that lies in them; a part never does (its
+  // own bytes are not released while it reads). When the file can no
+  // longer give them, the source ends there and fault() tells why, with
+  // faultCode() set as Open sets `errorCode`.
+  SourceFault fault() const { return fault_; }
+  int faultCode() const { return faultCode_; }
 
   // The name the source is known by in messages (empty unless set).
   const std::string& name() const { return name_; }
@@ -103,6 +107,7 @@ class LineSource {
 
  private:
   LineSource() = default;
+  const void* FindLineEndRestoring();
 
   std::shared_ptr<SourceBytes> bytes_;
   std::shared_ptr<void> owner_;  // bytes_, as the holders of games keep it
@@ -112,6 +117,10 @@ class LineSource {
   std::size_t position_ = 0;
   std::size_t lineStart_ = 0;
   bool overran_ = false;
+  bool restores_ = false;       // reads released bytes again (not a part)
+  std::size_t restoredTo_ = 0;  // bytes from position_ to here are present
+  SourceFault fault_ = SourceFault::None;
+  int faultCode_ = 0;
   std::string name_;
 };
 
