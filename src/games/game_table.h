@@ -10,7 +10,9 @@
 // games.
 //
 // A record holds no storage of its own. Game texts live in large blocks the
-// table owns; a record keeps a pointer and a length. Each value is a small
+// table owns, or, for a text that repeats the source byte for byte, where
+// it stands in the source's bytes, which the table then keeps alive; a
+// record keeps a pointer and a length. Each value is a small
 // reference: an offset and a length in the game's text while it is the text
 // that was extracted, and the number of a value in the table's value pool
 // once a rule gives it another text. Copying a value (accepting, undoing)
