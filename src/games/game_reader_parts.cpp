@@ -60,6 +60,9 @@ std::size_t ChosenPartBytes(std::size_t size, std::size_t threads) {
       return value;
     }
   }
+  if (threads == 1) {
+    return SIZE_MAX;  // one thread reads best in one piece
+  }
   return std::clamp(size / (threads * 64), kLeastPartBytes, kMostPartBytes);
 }
 
@@ -157,8 +160,13 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
     partBytes = ChosenPartBytes(bytes.size(), threads);
   }
   std::vector<PartStart> starts;  // of the parts after the first
-  for (std::size_t from = source.position() + partBytes; from < bytes.size();
-       from += partBytes) {
+  // Each part begins at the first part start at least `partBytes` after
+  // the one before.
+  const auto after = [&](std::size_t at) {
+    return bytes.size() - at > partBytes ? at + partBytes : bytes.size();
+  };
+  for (std::size_t from = after(source.position()); from < bytes.size();
+       from = after(from)) {
     const PartStart start = FindPartStart(bytes, from);
     if (start.begin == std::string_view::npos) {
       break;

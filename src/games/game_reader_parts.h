@@ -30,7 +30,8 @@ namespace tagmend {
 // read). `partBytes` is the size parts are cut at; 0 chooses one from the
 // source's size and the machine's threads (the environment variable
 // TAGMEND_READER_PART_BYTES, meant for tests, sets it for small sources).
-// A source of one part is read on this thread alone. `progress`, when
+// A source of one part (any source, on a machine of one thread) is read on
+// this thread alone. `progress`, when
 // given, hears the games and bytes read so far.
 bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
                   GameTable& games, std::string& gameTextBuffer,
