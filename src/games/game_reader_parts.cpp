@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,9 @@ constexpr std::string_view kEventStart = "\n[Event ";
 // a collection with a few faulty games is read twice.
 constexpr std::size_t kLeastPartBytes = std::size_t{256} << 10;
 constexpr std::size_t kMostPartBytes = std::size_t{2} << 20;
+
+// The single-thread reader gives back what it has passed in steps of this.
+constexpr std::size_t kReleaseBehindBytes = std::size_t{8} << 20;
 
 // Where a part can begin: a line that begins "[Event " and follows a blank
 // line (LF or CR LF alone).
@@ -211,6 +215,8 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
   bool firstRead = false;
   bool firstEnded = false;
   std::size_t gamesSinceUpdate = 0;
+  // The single-thread reader gives back the bytes behind it from here on.
+  std::size_t keepFrom = 0;
   std::size_t k = 0;
   for (;;) {
     while (k > 0 && k <= starts.size() &&
@@ -232,6 +238,7 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
       state.currentLineOffset = part.state.currentLineOffset;
       state.endOfInput = part.state.endOfInput;
       source.SetPosition(part.position);
+      keepFrom = part.position;
       firstRead = true;
       ++k;
       if (state.endOfInput) {
@@ -242,7 +249,25 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
     if (k == 0) {
       k = 1;
     }
+    const std::size_t storedBefore = games.gameCount();
     ReadGame(console, source, state, games, gameTextBuffer);
+    if (games.gameCount() > storedBefore) {
+      const std::string_view text = games.At(games.gameCount()).text();
+      if (std::less_equal<const char*>()(bytes.data(), text.data()) &&
+          std::less<const char*>()(text.data(), bytes.data() + bytes.size())) {
+        keepFrom =
+            static_cast<std::size_t>(text.data() - bytes.data()) + text.size();
+      }
+    }
+    // What this reader has passed, it reads no more: the bytes behind it
+    // that no game kept in place holds go back (a source whose games are
+    // all repaired or copied is not held twice).
+    const std::size_t needed =
+        state.currentLine.empty() ? source.position() : state.currentLineOffset;
+    if (needed > keepFrom && needed - keepFrom >= kReleaseBehindBytes) {
+      source.ReleaseBytes(keepFrom, needed);
+      keepFrom = needed;
+    }
     if (source.fault() == SourceFault::Shortened) {
       StopCouldNotRead(console, source.name(),
                        "the file became shorter while it was read (another "
