@@ -167,6 +167,21 @@ void StopCouldNotOpen(Console& console, std::string_view name, int errorCode) {
   throw ProgramEnd{kExitFileFault};
 }
 
+void StopCouldNotRead(Console& console, std::string_view name,
+                      std::string_view reason) {
+  Beep(console);
+  console.BlankLine();
+  console.WriteLine(" IOError while reading " + std::string(name) + ": " +
+                    std::string(reason));
+  if (!console.batch()) {
+    console.BlankLine();
+    console.Write(" Press Enter to Halt");
+    console.WaitForEnter();
+    console.BlankLine();
+  }
+  throw ProgramEnd{kExitFileFault};
+}
+
 void FatalError(std::string_view message, int exitCode) {
   throw FatalFault{std::string(message), false, exitCode};
 }

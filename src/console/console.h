@@ -86,6 +86,7 @@ class Console {
   // Removes the progress shown, if any, so that the line it stood on is
   // free again.
   void ClearProgress();
+  bool errorIsTerminal() const { return errorIsTerminal_; }
 
   // Reads one line into `reply`, cut to its capacity: the rest of a longer
   // line is dropped. False at the end of input (the text is empty).
@@ -138,6 +139,13 @@ bool AskYesNo(Console& console);
 // program with kExitFileFault.
 [[noreturn]] void StopCouldNotOpen(Console& console, std::string_view name,
                                    int errorCode);
+
+// The report of a file that was opened but could not be read whole:
+// " IOError while reading ", `name`, ": " and `reason`, the " Press Enter to
+// Halt" wait (none in a batch run), then the end of the program with
+// kExitFileFault.
+[[noreturn]] void StopCouldNotRead(Console& console, std::string_view name,
+                                   std::string_view reason);
 
 // Ends the run after a condition it cannot go on from: an internal check
 // that failed, or (with kExitUsage) a command line it cannot follow. The

@@ -1,14 +1,18 @@
 #include "games/game_order.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <span>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -27,38 +31,154 @@ bool LoadLess(const GameRecord* a, const GameRecord* b) {
   return a->loadNumber < b->loadNumber;
 }
 
+// The distinct values of one share of the games, each with a number of
+// its own: an open-addressing table over the values' hashes.
+class ValueNumbers {
+ public:
+  // The number of `value` (with `hash`), a new one for a value not seen.
+  std::uint32_t NumberOf(std::string_view value, std::uint64_t hash) {
+    if ((values_.size() + 1) * 2 > slots_.size()) {
+      Grow();
+    }
+    for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.number == kEmpty) {
+        slot = {hash, static_cast<std::uint32_t>(values_.size())};
+        values_.push_back(value);
+        return slot.number;
+      }
+      if (slot.hash == hash && values_[slot.number] == value) {
+        return slot.number;
+      }
+    }
+  }
+  const std::vector<std::string_view>& values() const { return values_; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t number = kEmpty;
+  };
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.number == kEmpty) {
+        continue;
+      }
+      std::size_t at = (slot.hash >> 16) & mask_;
+      while (slots_[at].number != kEmpty) {
+        at = (at + 1) & mask_;
+      }
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::vector<std::string_view> values_;
+};
+
+// Sorts `items` by value on several threads: pieces sorted side by side,
+// then merged in pairs.
+template <typename Item, typename Less>
+void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
+  pieces = std::clamp<std::size_t>(pieces, 1, items.size() / 4096 + 1);
+  std::vector<std::size_t> bounds;
+  for (std::size_t i = 0; i <= pieces; ++i) {
+    bounds.push_back(items.size() * i / pieces);
+  }
+  const auto at = [&items](std::size_t i) {
+    return items.begin() + static_cast<std::ptrdiff_t>(i);
+  };
+  ParallelFor(pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      std::sort(at(bounds[p]), at(bounds[p + 1]), less);
+    }
+  });
+  while (bounds.size() > 2) {
+    const std::size_t pairs = (bounds.size() - 1) / 2;
+    ParallelFor(pairs, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t p = begin; p < end; ++p) {
+        std::inplace_merge(at(bounds[2 * p]), at(bounds[2 * p + 1]),
+                           at(bounds[2 * p + 2]), less);
+      }
+    });
+    std::vector<std::size_t> merged;
+    for (std::size_t i = 0; i < bounds.size(); i += 2) {
+      merged.push_back(bounds[i]);
+    }
+    if (merged.back() != bounds.back()) {
+      merged.push_back(bounds.back());
+    }
+    bounds = std::move(merged);
+  }
+}
+
 // The rank of each game's value among the distinct values of `games`, in
-// the order GameLess gives them. Each distinct value is compared only
-// while its rank is decided, so ties cost a hash lookup and no comparison.
-// Gives the number of distinct values in `distinct`.
+// the order GameLess gives them, on `threads` threads. Each distinct value
+// is compared only while its rank is decided, so ties cost a hash lookup
+// and no comparison: the values are hashed side by side, each thread numbers
+// the values whose hash falls in its share (so no two threads touch one
+// value), and the distinct values are then sorted. Gives the number of
+// distinct values in `distinct`.
 template <typename ValueOf>
 std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
+                                      std::size_t threads,
                                       std::size_t& distinct) {
-  std::unordered_map<std::string_view, std::uint32_t> idOfValue;
-  std::vector<std::string_view> values;
-  std::vector<std::uint32_t> ranks(games.size());
-  for (std::size_t i = 0; i < games.size(); ++i) {
-    const auto [entry, added] = idOfValue.try_emplace(
-        valueOf(*games[i]), static_cast<std::uint32_t>(values.size()));
-    if (added) {
-      values.push_back(entry->first);
+  const std::size_t count = games.size();
+  std::vector<std::uint64_t> hashes(count);
+  ParallelFor(count, 65536, [&](std::size_t begin, std::size_t end) {
+    const std::hash<std::string_view> hashOf;
+    for (std::size_t i = begin; i < end; ++i) {
+      hashes[i] = hashOf(valueOf(*games[i]));
     }
-    ranks[i] = entry->second;
+  });
+  const std::size_t shares =
+      std::clamp<std::size_t>(threads, 1, count / 65536 + 1);
+  std::vector<ValueNumbers> numbers(shares);
+  std::vector<std::uint32_t> ranks(count);
+  ParallelFor(shares, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t share = begin; share < end; ++share) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (hashes[i] % shares == share) {
+          ranks[i] = numbers[share].NumberOf(valueOf(*games[i]), hashes[i]);
+        }
+      }
+    }
+  });
+  // Every distinct value once, numbered share after share.
+  std::vector<std::size_t> firstOfShare(shares + 1, 0);
+  for (std::size_t share = 0; share < shares; ++share) {
+    firstOfShare[share + 1] =
+        firstOfShare[share] + numbers[share].values().size();
   }
-  std::vector<std::uint32_t> byValue(values.size());
-  std::iota(byValue.begin(), byValue.end(), std::uint32_t{0});
-  std::sort(byValue.begin(), byValue.end(),
-            [&values](std::uint32_t a, std::uint32_t b) {
-              return values[a] < values[b];
-            });
-  std::vector<std::uint32_t> rankOfId(values.size());
-  for (std::size_t rank = 0; rank < byValue.size(); ++rank) {
-    rankOfId[byValue[rank]] = static_cast<std::uint32_t>(rank);
+  struct Item {
+    std::string_view value;
+    std::uint32_t number;
+  };
+  std::vector<Item> items;
+  items.reserve(firstOfShare[shares]);
+  for (std::size_t share = 0; share < shares; ++share) {
+    for (const std::string_view value : numbers[share].values()) {
+      items.push_back({value, static_cast<std::uint32_t>(items.size())});
+    }
   }
-  for (std::uint32_t& rank : ranks) {
-    rank = rankOfId[rank];
+  SortInPieces(items, threads,
+               [](const Item& a, const Item& b) { return a.value < b.value; });
+  std::vector<std::uint32_t> rankOfNumber(items.size());
+  for (std::size_t rank = 0; rank < items.size(); ++rank) {
+    rankOfNumber[items[rank].number] = static_cast<std::uint32_t>(rank);
   }
-  distinct = values.size();
+  ParallelFor(count, 65536, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      ranks[i] = rankOfNumber[firstOfShare[hashes[i] % shares] + ranks[i]];
+    }
+  });
+  distinct = items.size();
   return ranks;
 }
 
@@ -83,14 +203,21 @@ void CountingSort(const std::vector<std::uint32_t>& from,
 // order the games had, is sorted by load number only where it is not so
 // already.
 void SortBySiteEvent(const GameTable& table, References games) {
+  // The two rankings read the table only, so they run side by side.
   std::size_t siteCount = 0;
   std::size_t eventCount = 0;
-  const std::vector<std::uint32_t> siteRanks = RankValues(
-      games, [&table](const GameRecord& game) { return table.site(game); },
-      siteCount);
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::thread::hardware_concurrency() / 2);
+  std::vector<std::uint32_t> siteRanks;
+  std::thread siteRanking([&] {
+    siteRanks = RankValues(
+        games, [&table](const GameRecord& game) { return table.site(game); },
+        threads, siteCount);
+  });
   const std::vector<std::uint32_t> eventRanks = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
-      eventCount);
+      threads, eventCount);
+  siteRanking.join();
 
   std::vector<std::uint32_t> indices(games.size());
   std::iota(indices.begin(), indices.end(), std::uint32_t{0});

@@ -71,15 +71,17 @@ class GameReading {
   void ReportGameError(std::string_view message);
   void TakeResultValue();
   bool LineHoldsResult() const { return result_.FoundIn(CurrentLine()); }
-  void StoreGame() { games_.AddGame(GameText()); }
+  void StoreGame();
 
   Console& console_;
   LineSource& source_;
   ReaderState& state_;
   GameTable& games_;
   std::string& text_;
-  std::size_t lineStart_ = 0;  // where the current line begins in text_
-  ResultSearch result_;        // the Result tag's value without its quotes
+  std::size_t lineStart_ = 0;   // where the current line begins in text_
+  std::size_t lineOffset_ = 0;  // where it begins in the source's bytes
+  std::size_t gameOffset_ = 0;  // where the game's first line begins there
+  ResultSearch result_;         // the Result tag's value without its quotes
 };
 
 // The line left current, which the next game starts from, goes back to the
@@ -87,8 +89,10 @@ class GameReading {
 void GameReading::Read() {
   text_.assign(state_.currentLine);
   lineStart_ = 0;
+  lineOffset_ = state_.currentLineOffset;
   ReadGameText();
   state_.currentLine.assign(CurrentLine());
+  state_.currentLineOffset = lineOffset_;
   text_.resize(lineStart_);
 }
 
@@ -117,6 +121,7 @@ bool GameReading::StartGame() {
     }
   }
   ++state_.gameNumber;
+  gameOffset_ = lineOffset_;
   if (!CurrentLine().starts_with(kEventPrefix)) {
     ReportGameError("Odd game start");
     return false;
@@ -227,6 +232,7 @@ void GameReading::ReadLineIntoText() {
   std::string_view line;
   source_.NextLine(line);
   ++state_.lineNumber;
+  lineOffset_ = source_.lineStart();
   text_.resize(lineStart_);
   AppendSqueezed(text_, line);
   if (source_.AtEnd()) {
@@ -305,6 +311,21 @@ bool GameReading::FinishGame() {
   return true;
 }
 
+// Adds the game to the table. A text that repeats the source byte for byte
+// (lines already squeezed, CR LF line ends, nothing repaired) is kept where
+// it stands in the source's bytes rather than copied.
+void GameReading::StoreGame() {
+  const std::string_view text = GameText();
+  const std::string_view bytes = source_.Bytes();
+  if (gameOffset_ <= bytes.size() &&
+      bytes.substr(gameOffset_, text.size()) == text) {
+    games_.AddGameInPlace(source_.WritableBytes() + gameOffset_, text.size(),
+                          source_.Owner(), bytes);
+    return;
+  }
+  games_.AddGame(text);
+}
+
 // Shows the game so far and the lines up to the next "[Event " line, each as
 // it stands, names the fault and waits. The skip leaves that "[Event " line
 // in `currentLine`, and the next game starts from it.
@@ -329,6 +350,7 @@ void GameReading::ReportGameError(std::string_view message) {
       console_.WriteLine(line);
     }
   } while (!source_.AtEnd() && !atGameStart);
+  lineOffset_ = source_.lineStart();
   text_.resize(lineStart_);
   text_.append(line);
   if (source_.AtEnd()) {

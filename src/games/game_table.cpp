@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "console/console.h"
 
 namespace tagmend {
 
@@ -31,7 +35,27 @@ void TextArena::Release() {
   nextBlockSize_ = firstBlockSize_;
 }
 
+void TextArena::Adopt(TextArena& other) {
+  for (std::unique_ptr<char[]>& block : other.blocks_) {
+    blocks_.push_back(std::move(block));
+  }
+  other.blocks_.clear();
+  other.next_ = nullptr;
+  other.left_ = 0;
+}
+
 GameRecord& GameTable::AddGame(std::string_view text) {
+  char* storage = texts_.Allocate(text.size());
+  std::copy(text.begin(), text.end(), storage);
+  return AddGameInPlace(storage, text.size(), nullptr, {});
+}
+
+GameRecord& GameTable::AddGameInPlace(char* text, std::size_t size,
+                                      const std::shared_ptr<void>& owner,
+                                      std::string_view ownerBytes) {
+  if (owner != nullptr && (owners_.empty() || owners_.back().owner != owner)) {
+    owners_.push_back({owner, ownerBytes});
+  }
   if (records_.empty() ||
       records_.back().size() == records_.back().capacity()) {
     const std::size_t chunk =
@@ -41,12 +65,45 @@ GameRecord& GameTable::AddGame(std::string_view text) {
     records_.emplace_back().reserve(chunk);
   }
   GameRecord& record = records_.back().emplace_back();
-  char* storage = texts_.Allocate(text.size());
-  std::copy(text.begin(), text.end(), storage);
-  record.SetText(storage, text.size());
+  record.SetText(text, size);
   record.loadNumber = static_cast<std::int64_t>(++recordCount_);
   positions_.push_back(&record);
   return record;
+}
+
+void GameTable::AppendGames(GameTable& other) {
+  if (!other.pool_.empty()) {
+    FatalError("Logic 5071");
+  }
+  for (GameRecord* record : other.positions_) {
+    record->loadNumber += static_cast<std::int64_t>(recordCount_);
+    positions_.push_back(record);
+  }
+  recordCount_ += other.recordCount_;
+  for (std::vector<GameRecord>& chunk : other.records_) {
+    records_.push_back(std::move(chunk));
+  }
+  texts_.Adopt(other.texts_);
+  for (TextOwner& owner : other.owners_) {
+    if (owners_.empty() || owners_.back().owner != owner.owner) {
+      owners_.push_back(std::move(owner));
+    }
+  }
+  other.ReleaseGames();
+}
+
+bool GameTable::Adjoining(const char* end, const char* next) const {
+  const auto within = [](std::string_view bytes, const char* at) {
+    return std::less_equal<const char*>()(bytes.data(), at) &&
+           std::less_equal<const char*>()(at, bytes.data() + bytes.size());
+  };
+  for (auto owner = owners_.rbegin(); owner != owners_.rend(); ++owner) {
+    if (within(owner->bytes, end)) {
+      return within(owner->bytes, next) &&
+             std::less_equal<const char*>()(end, next);
+    }
+  }
+  return false;
 }
 
 void GameTable::SetTextValue(GameRecord& game, HeaderValue which,
@@ -91,6 +148,8 @@ void GameTable::ReleaseGames() {
   pool_.shrink_to_fit();
   poolNumbers_.clear();
   poolNumbers_.rehash(0);
+  owners_.clear();
+  owners_.shrink_to_fit();
   texts_.Release();
   valueStore_.Release();
 }

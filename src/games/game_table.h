@@ -10,13 +10,15 @@
 // games.
 //
 // A record holds no storage of its own. Game texts live in large blocks the
-// table owns; a record keeps a pointer and a length. Each value is a small
-// reference: an offset and a one-byte length in the game's text while it is
-// the text that was extracted and shorter than kInlineValueLimit, and the
-// number of a value in the table's value pool once a rule gives it another
-// text or when it is longer. Values have no length limit. Copying a value
-// (accepting, undoing) copies the reference; the table reads a value through
-// it. Nothing the table hands out moves or is freed before ReleaseGames.
+// table owns, or, for a text that repeats the source byte for byte, where
+// it stands in the source's bytes, which the table then keeps alive; a
+// record keeps a pointer and a length. Each value is a small reference: an
+// offset and a one-byte length in the game's text while it is the text that
+// was extracted and shorter than kInlineValueLimit, and the number of a
+// value in the table's value pool once a rule gives it another text or when
+// it is longer. Values have no length limit. Copying a value (accepting,
+// undoing) copies the reference; the table reads a value through it.
+// Nothing the table hands out moves or is freed before ReleaseGames.
 
 #include <array>
 #include <cstddef>
@@ -101,6 +103,8 @@ class TextArena {
   // Release.
   char* Allocate(std::size_t size);
   void Release();
+  // Takes over every block of `other`, which is left empty.
+  void Adopt(TextArena& other);
 
  private:
   std::size_t firstBlockSize_;
@@ -118,6 +122,24 @@ class GameTable {
   // Stores a new record with a copy of `text` and the next load number, at
   // position gameCount() + 1. Returns the record.
   GameRecord& AddGame(std::string_view text);
+  // Stores a new record as AddGame does, but whose text is the `size`
+  // characters at `text` themselves, without a copy: they lie in the
+  // storage that `owner` keeps alive, which the table holds until
+  // ReleaseGames and may edit in place. Texts of one owner that follow each
+  // other there can be written out as one piece (Adjoining).
+  GameRecord& AddGameInPlace(char* text, std::size_t size,
+                             const std::shared_ptr<void>& owner,
+                             std::string_view ownerBytes);
+  // Moves every game of `other` (loaded, not yet extracted) behind the games
+  // of this table, in their order, with the load numbers following on; the
+  // records stay where they are. `other` is left empty.
+  void AppendGames(GameTable& other);
+  // True when the `gap` characters from `end` to `next` lie in the storage
+  // of one owner of in-place texts (so that they can be read): `end` being
+  // where one text ends and `next` where another begins.
+  bool Adjoining(const char* end, const char* next) const;
+  // True when a text of the table was stored in place.
+  bool HoldsInPlaceTexts() const { return !owners_.empty(); }
 
   std::size_t gameCount() const { return positions_.size(); }
 
@@ -187,6 +209,12 @@ class GameTable {
   std::vector<GameRecord*> positions_;
   TextArena texts_{4 << 10, 16 << 20};
   TextArena valueStore_{1 << 10, 64 << 10};
+  // The storage of in-place texts, with its bytes.
+  struct TextOwner {
+    std::shared_ptr<void> owner;
+    std::string_view bytes;
+  };
+  std::vector<TextOwner> owners_;
   std::vector<std::string_view> pool_;  // the pooled values by number
   std::unordered_map<std::string_view, std::uint32_t> poolNumbers_;
 };

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -24,13 +27,17 @@ std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
   return text.substr(open, length);
 }
 
-}  // namespace
+// Where the Event, Site and Round values lie in a game's text: the first,
+// second and fourth quoted values, as 0-based offsets and lengths.
+struct ValueSpans {
+  std::size_t offset[3];
+  std::size_t size[3];
+};
 
-void ExtractHeaderValues(GameTable& games, GameRecord& game) {
+ValueSpans FindHeaderValues(std::string_view text) {
   // The roster comes first, one tag per line and two quotes per line:
   // Event, Site, Date and Round are the first four quoted values. They stay
   // in the text, which holds them as they are.
-  const std::string_view text = game.text();
   std::size_t scan = 0;
   const std::string_view event = NextQuotedValue(text, scan);
   ++scan;
@@ -39,17 +46,47 @@ void ExtractHeaderValues(GameTable& games, GameRecord& game) {
   NextQuotedValue(text, scan);  // the Date value is passed over
   ++scan;
   const std::string_view round = NextQuotedValue(text, scan);
-  const auto take = [&](HeaderValue accepted, HeaderValue working,
-                        std::string_view value) {
-    const std::size_t offset =
-        value.empty() ? 0
-                      : static_cast<std::size_t>(value.data() - text.data());
-    games.SetTextValue(game, accepted, offset, value.size());
-    game.CopyValue(working, accepted);
-  };
-  take(HeaderValue::Event, HeaderValue::WorkEvent, event);
-  take(HeaderValue::Site, HeaderValue::WorkSite, site);
-  take(HeaderValue::Round, HeaderValue::WorkRound, round);
+  ValueSpans spans{};
+  const std::string_view values[3] = {event, site, round};
+  for (int i = 0; i < 3; ++i) {
+    spans.offset[i] =
+        values[i].empty()
+            ? 0
+            : static_cast<std::size_t>(values[i].data() - text.data());
+    spans.size[i] = values[i].size();
+  }
+  return spans;
+}
+
+void StoreHeaderValues(GameTable& games, GameRecord& game,
+                       const ValueSpans& spans) {
+  const HeaderValue accepted[3] = {HeaderValue::Event, HeaderValue::Site,
+                                   HeaderValue::Round};
+  const HeaderValue working[3] = {HeaderValue::WorkEvent, HeaderValue::WorkSite,
+                                  HeaderValue::WorkRound};
+  for (int i = 0; i < 3; ++i) {
+    games.SetTextValue(game, accepted[i], spans.offset[i], spans.size[i]);
+    game.CopyValue(working[i], accepted[i]);
+  }
+}
+
+}  // namespace
+
+void ExtractHeaderValues(GameTable& games, GameRecord& game) {
+  StoreHeaderValues(games, game, FindHeaderValues(game.text()));
+}
+
+void ExtractAllHeaderValues(GameTable& games) {
+  const std::size_t count = games.gameCount();
+  std::vector<ValueSpans> spans(count);
+  ParallelFor(count, 50000, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      spans[i] = FindHeaderValues(games.At(i + 1).text());
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    StoreHeaderValues(games, games.At(i + 1), spans[i]);
+  }
 }
 
 }  // namespace tagmend

@@ -11,4 +11,8 @@ namespace tagmend {
 // `games` owns `game`.
 void ExtractHeaderValues(GameTable& games, GameRecord& game);
 
+// ExtractHeaderValues for every game of `games`, in load order. The texts
+// are searched on several threads; the values are stored on this one.
+void ExtractAllHeaderValues(GameTable& games);
+
 }  // namespace tagmend

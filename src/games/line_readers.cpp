@@ -1,5 +1,6 @@
 #include "games/line_readers.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
   source.NextLine(line);
   state.currentLine.clear();
+  state.currentLineOffset = source.lineStart();
   AppendSqueezed(state.currentLine, line);
   ++state.lineNumber;
   if (source.AtEnd()) {
@@ -33,13 +35,23 @@ LineSource OpenInputOrStop(Console& console, std::string_view home,
   // A named pipe, a device or a directory cannot be read as a text file,
   // and opening a pipe could wait for ever: refused before the open.
   int code = CheckRegularFile(path);
+  SourceFault fault = SourceFault::None;
   std::optional<LineSource> source;
   if (code == 0) {
-    source = LineSource::Open(path, code);
+    source = LineSource::Open(path, code, &fault);
+  }
+  if (fault == SourceFault::Shortened) {
+    StopCouldNotRead(console, name,
+                     "the file became shorter while it was read (another "
+                     "program changed it)");
+  }
+  if (fault == SourceFault::ReadError) {
+    StopCouldNotRead(console, name, std::strerror(code));
   }
   if (!source) {
     StopCouldNotOpen(console, name, code);
   }
+  source->SetName(std::string(name));
   return std::move(*source);
 }
 

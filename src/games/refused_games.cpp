@@ -28,23 +28,23 @@ void RefusedGames::AfterRead(const LineSource& source, const ReaderState& state,
   // The line left current belongs to the next call; at the end of the file
   // there is none, and everything read belongs to this one.
   const bool lineLeft = !state.currentLine.empty();
-  const std::size_t end = state.endOfInput ? source.Size()
-                          : lineLeft       ? source.LastLineStart()
-                                           : source.Position();
+  const std::size_t end = state.endOfInput ? source.Bytes().size()
+                          : lineLeft       ? source.lineStart()
+                                           : source.position();
   if (!stored) {
     // A call that went through blank lines alone refused nothing.
     if (Keep(source, begin_, end)) {
       ++count_;
     }
   } else if (state.endOfInput && lineLeft) {
-    Keep(source, source.LastLineStart(), end);
+    Keep(source, source.lineStart(), end);
   }
   begin_ = end;
 }
 
 bool RefusedGames::Keep(const LineSource& source, std::size_t begin,
                         std::size_t end) {
-  const std::string_view text = source.Text(begin, end);
+  const std::string_view text = source.Bytes().substr(begin, end - begin);
   const std::string_view kept = text.substr(LeadingBlankLines(text));
   text_.append(kept);
   return !kept.empty();

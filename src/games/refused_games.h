@@ -17,7 +17,7 @@ namespace tagmend {
 class RefusedGames {
  public:
   // Starts where the reading of `source` starts.
-  explicit RefusedGames(const LineSource& source) : begin_(source.Position()) {}
+  explicit RefusedGames(const LineSource& source) : begin_(source.position()) {}
 
   // Called after each ReadGame on `source` with whether that call stored a
   // game. The text the call went through, from where the last one stopped

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/stage_progress.h"
 #include "support/file_utils.h"
 
 namespace tagmend {
@@ -88,12 +89,43 @@ void Destination::Discard() {
 namespace {
 
 // Writes everything and completes the destination; the system's error
-// number, or 0. On failure the destination is left as it was before.
-int WriteAndComplete(Destination& file, const GameTable& games) {
+// number, or 0. On failure the destination is left as it was before. Games
+// whose texts follow each other in the source's bytes with one CR LF
+// between them (a source already squeezed, with CR LF line ends and one
+// blank line after each game) are written as one piece straight from there,
+// so the bulk of an unchanged source goes out in large writes.
+int WriteAndComplete(Destination& file, const GameTable& games,
+                     StageProgress& progress) {
   constexpr std::string_view kLineEnd = "\r\n";
+  // A piece is cut at about this size, so that the progress moves.
+  constexpr std::size_t kMostPerPiece = std::size_t{64} << 20;
   bool written = file.Put(kLineEnd);
+  const char* runStart = nullptr;  // output pending from here...
+  const char* runEnd = nullptr;    // ...to here, a game text's end
   for (std::size_t i = 1; written && i <= games.gameCount(); ++i) {
-    written = file.Put(games.At(i).text()) && file.Put(kLineEnd);
+    if (i % 4096 == 0) {
+      progress.Update(i, i);
+    }
+    const std::string_view text = games.At(i).text();
+    if (runStart != nullptr && games.Adjoining(runEnd, text.data()) &&
+        static_cast<std::size_t>(text.data() - runEnd) == kLineEnd.size() &&
+        std::string_view(runEnd, kLineEnd.size()) == kLineEnd &&
+        static_cast<std::size_t>(runEnd - runStart) < kMostPerPiece) {
+      runEnd = text.data() + text.size();
+      continue;
+    }
+    if (runStart != nullptr) {
+      written = file.Put(std::string_view(
+                    runStart, static_cast<std::size_t>(runEnd - runStart))) &&
+                file.Put(kLineEnd);
+    }
+    runStart = text.data();
+    runEnd = text.data() + text.size();
+  }
+  if (written && runStart != nullptr) {
+    written = file.Put(std::string_view(
+                  runStart, static_cast<std::size_t>(runEnd - runStart))) &&
+              file.Put(kLineEnd);
   }
   if (!written) {
     const int code = errno;
@@ -170,7 +202,10 @@ char AskExistingFile(Console& console, std::string_view fullName) {
 }
 
 bool WriteGames(Console& console, Destination& file, const GameTable& games) {
-  const int code = WriteAndComplete(file, games);
+  StageProgress progress(console, " Writing games...", games.gameCount(),
+                         "games");
+  const int code = WriteAndComplete(file, games, progress);
+  progress.End();
   if (code == 0) {
     return true;
   }

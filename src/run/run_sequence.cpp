@@ -8,8 +8,10 @@
 #include <ostream>
 #include <string>
 
+#include "console/stage_progress.h"
 #include "games/game_order.h"
 #include "games/game_reader.h"
+#include "games/game_reader_parts.h"
 #include "games/game_table.h"
 #include "games/header_values.h"
 #include "games/refused_games.h"
@@ -83,11 +85,28 @@ void LoadGames(Console& console, RunState& run) {
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
+  // The refused games are taken from the source as the reader passes them,
+  // one game at a time on this thread; otherwise the source is read in
+  // parts on several threads. Reading stops at the end of the input; when
+  // the first game read ended it, the source held no game to work on unless
+  // one was stored.
+  StageProgress progress(console, " Loading games...", source.Bytes().size(),
+                         "MB");
+  bool endedAtFirstGame = false;
   if (run.options.rejectsName) {
     run.refused.emplace(source);
+    ReadOneGame(console, source, run);
+    endedAtFirstGame = run.reader.endOfInput;
+    while (!run.reader.endOfInput) {
+      ReadOneGame(console, source, run);
+      progress.Update(run.games.gameCount(), source.position());
+    }
+  } else {
+    endedAtFirstGame = ReadAllGames(console, source, run.reader, run.games,
+                                    run.gameTextBuffer, 0, &progress);
   }
-  ReadOneGame(console, source, run);
-  if (run.reader.endOfInput && run.games.gameCount() == 0) {
+  progress.End();
+  if (endedAtFirstGame && run.games.gameCount() == 0) {
     Beep(console);
     console.BlankLine();
     console.WriteLine(" End of file at first game read");
@@ -97,9 +116,6 @@ void LoadGames(Console& console, RunState& run) {
       console.WaitForEnter();
     }
     QuitProgram();
-  }
-  while (!run.reader.endOfInput) {
-    ReadOneGame(console, source, run);
   }
   console.BlankLine();
   WriteCountLine(console, run.games.gameCount(), " games read");
@@ -319,9 +335,7 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Extracting Site, Event, & Round...");
-  for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
-    ExtractHeaderValues(run.games, run.games.At(i));
-  }
+  ExtractAllHeaderValues(run.games);
 
   console.BlankLine();
   console.WriteLine(" Temporary sort to Site/Event...");
@@ -342,12 +356,18 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Setting changes in games");
+  StageProgress rewriting(console, " Setting changes in games",
+                          run.games.gameCount(), "games");
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
     const GameRef game = run.games.GameAt(i);
     if (game.record().changed) {
       RewriteGameHeader(console, game);
     }
+    if (i % 4096 == 0) {
+      rewriting.Update(i, i);
+    }
   }
+  rewriting.End();
 
   console.BlankLine();
   console.WriteLine(" Resorting games to original order...");

@@ -6,11 +6,51 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace tagmend {
+
+// Either a string or, for a file, memory of its own size taken straight
+// from the system (so that a large file is not copied again as it grows).
+class SourceBytes {
+ public:
+  explicit SourceBytes(std::string text) : text_(std::move(text)) {}
+  // `size` bytes at `memory`, read from `fd`, which it keeps open (and
+  // closes) to read them again after Release.
+  SourceBytes(char* memory, std::size_t size, int fd)
+      : memory_(memory), size_(size), fd_(fd) {}
+  ~SourceBytes() {
+    if (memory_ != nullptr) {
+      ::munmap(memory_, size_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  SourceBytes(const SourceBytes&) = delete;
+  SourceBytes& operator=(const SourceBytes&) = delete;
+
+  char* data() { return memory_ != nullptr ? memory_ : text_.data(); }
+  std::size_t size() const { return memory_ != nullptr ? size_ : text_.size(); }
+
+  void Release(std::size_t begin, std::size_t end);
+  SourceFault Restore(std::size_t begin, std::size_t end, int& errorCode);
+
+ private:
+  std::string text_;
+  char* memory_ = nullptr;
+  std::size_t size_ = 0;
+  int fd_ = -1;
+  std::mutex mutex_;
+  // The page ranges given back, as [begin, end) offsets, in no order.
+  std::vector<std::pair<std::size_t, std::size_t>> released_;
+};
 
 namespace {
 
@@ -32,108 +72,253 @@ bool ReadAll(int fd, std::string& text) {
   }
 }
 
+// Reads `size` bytes at `offset` of `fd` into `target`. Gives the fault:
+// Shortened when the file ends first, ReadError with errno in `errorCode`.
+SourceFault ReadRange(int fd, char* target, std::size_t offset,
+                      std::size_t size, int& errorCode) {
+  constexpr std::size_t kMostPerRead = std::size_t{1} << 30;
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, target, std::min(size, kMostPerRead),
+                                static_cast<off_t>(offset));
+    if (got == 0) {
+      return SourceFault::Shortened;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      errorCode = errno;
+      return SourceFault::ReadError;
+    }
+    const auto read = static_cast<std::size_t>(got);
+    target += read;
+    offset += read;
+    size -= read;
+  }
+  return SourceFault::None;
+}
+
+// Reads the `size` bytes of the regular file `fd` into `target`, several
+// ranges at once on a large file (the pages come from the system's cache
+// faster so). Gives the first fault found, by offset.
+SourceFault ReadWhole(int fd, char* target, std::size_t size, int& errorCode) {
+  constexpr std::size_t kLeastPerThread = std::size_t{32} << 20;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+      size / kLeastPerThread + 1);
+  const std::size_t step = (size + threads - 1) / threads;
+  std::vector<SourceFault> faults(threads, SourceFault::None);
+  std::vector<int> codes(threads, 0);
+  std::vector<std::thread> readers;
+  const auto readPart = [&](std::size_t i) {
+    const std::size_t begin = std::min(size, i * step);
+    const std::size_t end = std::min(size, begin + step);
+    faults[i] = ReadRange(fd, target + begin, begin, end - begin, codes[i]);
+  };
+  for (std::size_t i = 1; i < threads; ++i) {
+    readers.emplace_back(readPart, i);
+  }
+  readPart(0);
+  for (std::thread& reader : readers) {
+    reader.join();
+  }
+  for (std::size_t i = 0; i < threads; ++i) {
+    if (faults[i] != SourceFault::None) {
+      errorCode = codes[i];
+      return faults[i];
+    }
+  }
+  return SourceFault::None;
+}
+
 }  // namespace
 
 std::optional<LineSource> LineSource::Open(const std::string& path,
-                                           int& errorCode) {
+                                           int& errorCode, SourceFault* fault) {
   errorCode = 0;
+  SourceFault found = SourceFault::None;
+  const auto fail = [&](SourceFault what, int code) {
+    errorCode = code;
+    if (fault != nullptr) {
+      *fault = what;
+    }
+    return std::nullopt;
+  };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    errorCode = errno;
-    return std::nullopt;
+    return fail(SourceFault::CannotOpen, errno);
   }
-  LineSource source;
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
-    errorCode = EISDIR;
     ::close(fd);
-    return std::nullopt;
+    return fail(SourceFault::CannotOpen, EISDIR);
   }
+  std::shared_ptr<SourceBytes> bytes;
   if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(info.st_size),
-                           PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapping != MAP_FAILED) {
-      ::madvise(mapping, static_cast<std::size_t>(info.st_size),
-                MADV_SEQUENTIAL);
-      source.mapping_ = mapping;
-      source.data_ = static_cast<const char*>(mapping);
-      source.size_ = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      const int code = errno;
       ::close(fd);
-      source.SkipByteOrderMark();
-      return source;
+      return fail(SourceFault::ReadError, code);
     }
-  }
-  if (!ReadAll(fd, source.owned_)) {
-    errorCode = errno;
+    int code = 0;
+    found = ReadWhole(fd, static_cast<char*>(memory), size, code);
+    if (found != SourceFault::None) {
+      ::munmap(memory, size);
+      ::close(fd);
+      return fail(found, code);
+    }
+    bytes = std::make_shared<SourceBytes>(static_cast<char*>(memory), size, fd);
+  } else {
+    std::string text;
+    if (!ReadAll(fd, text)) {
+      const int code = errno;
+      ::close(fd);
+      return fail(SourceFault::ReadError, code);
+    }
     ::close(fd);
-    return std::nullopt;
+    bytes = std::make_shared<SourceBytes>(std::move(text));
   }
-  ::close(fd);
-  source.data_ = source.owned_.data();
-  source.size_ = source.owned_.size();
-  source.SkipByteOrderMark();
+  if (fault != nullptr) {
+    *fault = SourceFault::None;
+  }
+  LineSource source;
+  source.restores_ = true;
+  source.bytes_ = std::move(bytes);
+  source.owner_ = source.bytes_;
+  source.data_ = source.bytes_->data();
+  source.size_ = source.bytes_->size();
+  source.end_ = source.size_;
+  if (source.size_ >= 3 && std::memcmp(source.data_, "\xEF\xBB\xBF", 3) == 0) {
+    source.position_ = 3;
+  }
+  source.lineStart_ = source.position_;
   return source;
 }
 
 LineSource LineSource::FromText(std::string text) {
   LineSource source;
-  source.owned_ = std::move(text);
-  source.data_ = source.owned_.data();
-  source.size_ = source.owned_.size();
-  source.SkipByteOrderMark();
+  source.bytes_ = std::make_shared<SourceBytes>(std::move(text));
+  source.owner_ = source.bytes_;
+  source.data_ = source.bytes_->data();
+  source.size_ = source.bytes_->size();
+  source.end_ = source.size_;
+  if (source.size_ >= 3 && std::memcmp(source.data_, "\xEF\xBB\xBF", 3) == 0) {
+    source.position_ = 3;
+  }
+  source.lineStart_ = source.position_;
   return source;
 }
 
-LineSource::LineSource(LineSource&& other) noexcept {
-  *this = std::move(other);
-}
+LineSource::~LineSource() = default;
 
-LineSource& LineSource::operator=(LineSource&& other) noexcept {
-  if (this == &other) {
-    return *this;
+void SourceBytes::Release(std::size_t begin, std::size_t end) {
+  if (memory_ == nullptr || fd_ < 0) {
+    return;
   }
-  if (mapping_ != nullptr) {
-    ::munmap(mapping_, size_);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  begin = (begin + page - 1) / page * page;
+  end = std::min(end, size_) / page * page;
+  if (end <= begin) {
+    return;
   }
-  const bool wasOwned = other.mapping_ == nullptr;
-  owned_ = std::move(other.owned_);
-  mapping_ = std::exchange(other.mapping_, nullptr);
-  size_ = std::exchange(other.size_, 0);
-  position_ = std::exchange(other.position_, 0);
-  lastLineStart_ = std::exchange(other.lastLineStart_, 0);
-  released_ = std::exchange(other.released_, 0);
-  data_ = wasOwned ? owned_.data() : std::exchange(other.data_, nullptr);
-  other.data_ = nullptr;
-  return *this;
-}
-
-LineSource::~LineSource() {
-  if (mapping_ != nullptr) {
-    ::munmap(mapping_, size_);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (::madvise(memory_ + begin, end - begin, MADV_DONTNEED) == 0) {
+    released_.emplace_back(begin, end);
   }
 }
 
-void LineSource::SkipByteOrderMark() {
-  if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) {
-    position_ = 3;
-    lastLineStart_ = 3;
+SourceFault SourceBytes::Restore(std::size_t begin, std::size_t end,
+                                 int& errorCode) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < released_.size();) {
+    const auto [from, to] = released_[i];
+    if (to <= begin || from >= end) {
+      ++i;
+      continue;
+    }
+    const SourceFault fault =
+        ReadRange(fd_, memory_ + from, from, to - from, errorCode);
+    if (fault != SourceFault::None) {
+      return fault;
+    }
+    released_[i] = released_.back();
+    released_.pop_back();
+  }
+  return SourceFault::None;
+}
+
+void LineSource::ReleaseBytes(std::size_t begin, std::size_t end) const {
+  bytes_->Release(begin, end);
+}
+
+std::string_view LineSource::Bytes() const {
+  return {data_, size_};
+}
+
+char* LineSource::WritableBytes() const {
+  return bytes_->data();
+}
+
+LineSource LineSource::Part(std::size_t begin, std::size_t end) const {
+  LineSource part;
+  part.bytes_ = bytes_;
+  part.owner_ = owner_;
+  part.data_ = data_;
+  part.size_ = size_;
+  part.end_ = std::min(end, size_);
+  part.position_ = std::min(begin, part.end_);
+  part.lineStart_ = part.position_;
+  return part;
+}
+
+// The line end of the line at position_, or null when the line runs to the
+// end: the bytes up to it are read again first where they were released,
+// a step at a time. Sets fault_ when they cannot be.
+const void* LineSource::FindLineEndRestoring() {
+  constexpr std::size_t kStep = std::size_t{1} << 20;
+  restoredTo_ = std::max(restoredTo_, position_);
+  std::size_t from = position_;
+  for (;;) {
+    if (from >= restoredTo_) {
+      const std::size_t until = std::min(end_, restoredTo_ + kStep);
+      fault_ = bytes_->Restore(restoredTo_, until, faultCode_);
+      if (fault_ != SourceFault::None) {
+        return nullptr;
+      }
+      restoredTo_ = until;
+    }
+    const void* found = std::memchr(data_ + from, '\n', restoredTo_ - from);
+    if (found != nullptr || restoredTo_ >= end_) {
+      return found;
+    }
+    from = restoredTo_;
   }
 }
 
 bool LineSource::NextLine(std::string_view& line) {
-  if (position_ >= size_) {
+  if (position_ >= end_) {
+    overran_ = position_ < size_;
     line = {};
     return false;
   }
-  lastLineStart_ = position_;
   const char* start = data_ + position_;
-  const std::size_t left = size_ - position_;
-  const void* found = std::memchr(start, '\n', left);
+  const std::size_t left = end_ - position_;
+  const void* found =
+      restores_ ? FindLineEndRestoring() : std::memchr(start, '\n', left);
+  if (fault_ != SourceFault::None) {
+    position_ = end_;
+    line = {};
+    return false;
+  }
+  lineStart_ = position_;
   std::size_t length;
   if (found == nullptr) {
     length = left;
-    position_ = size_;
+    position_ = end_;
   } else {
     length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
     position_ += length + 1;
@@ -142,25 +327,7 @@ bool LineSource::NextLine(std::string_view& line) {
     --length;
   }
   line = std::string_view(start, length);
-  if (mapping_ != nullptr && position_ - released_ >= kReleaseStep) {
-    ReleaseReadPages();
-  }
   return true;
-}
-
-// Gives back the mapped pages well behind the reader, so that a large
-// source is not held in memory twice (once mapped, once in the games made
-// of it). The mapping is private and never written, so a page given back is
-// read again from the file if it is touched later: views stay valid.
-void LineSource::ReleaseReadPages() {
-  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t keep = std::min(position_, kReleaseStep / 2);
-  const std::size_t end = (position_ - keep) / pageSize * pageSize;
-  if (end > released_) {
-    ::madvise(static_cast<char*>(mapping_) + released_, end - released_,
-              MADV_DONTNEED);
-    released_ = end;
-  }
 }
 
 }  // namespace tagmend

@@ -145,5 +145,24 @@ TEST(OpenInputOrStop, WhatIsNoRegularFileCannotBeOpenedAndNeverWaits) {
       10);
 }
 
+// A file of the system's that holds fewer bytes than its size says reads as
+// a file that another program shortened while it was read.
+constexpr const char* kShortFile =
+    "/sys/kernel/mm/transparent_hugepage/enabled";
+
+TEST(OpenInputOrStop, ShortenedFileIsReportedAndStopsWithOne) {
+  std::error_code error;
+  if (fs::file_size(kShortFile, error) != 4096 || error) {
+    GTEST_SKIP() << kShortFile << " is not a file shorter than its size";
+  }
+  ConsoleHarness h("\n");
+  EXPECT_EQ(1,
+            ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", kShortFile); }));
+  EXPECT_EQ(std::string("\a\n IOError while reading ") + kShortFile +
+                ": the file became shorter while it was read (another "
+                "program changed it)\n\n Press Enter to Halt\n",
+            h.Output());
+}
+
 }  // namespace
 }  // namespace tagmend

@@ -1,6 +1,8 @@
 #include "support/line_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -111,6 +113,56 @@ TEST(LineSourceOpen, DirectoryIsNotOpened) {
   int errorCode = 0;
   EXPECT_FALSE(LineSource::Open(".", errorCode).has_value());
   EXPECT_EQ(EISDIR, errorCode);
+}
+
+TEST(LineSourceOpen, FileShorterThanItsSizeIsShortened) {
+  // A file of the system's whose size says more than it holds: what a file
+  // that another program shortens while it is read looks like.
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat info {};
+  if (::stat(path, &info) != 0 || info.st_size != 4096) {
+    GTEST_SKIP() << path << " is not a file shorter than its size";
+  }
+  int errorCode = -1;
+  SourceFault fault = SourceFault::None;
+  EXPECT_FALSE(LineSource::Open(path, errorCode, &fault).has_value());
+  EXPECT_EQ(SourceFault::Shortened, fault);
+  EXPECT_EQ(0, errorCode);
+}
+
+// Bytes given back are read again from the file when the source comes to
+// them; a part of the source reads what it holds as it stands.
+TEST(LineSourceReleaseBytes, ReleasedLinesAreReadAgainFromTheFile) {
+  testing::ScopedTempDir dir;
+  Lines lines;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    text += lines.back() + (i % 2 == 0 ? "\n" : "\r\n");
+  }
+  testing::WriteFile("Trial.txt", text);
+  int errorCode = 0;
+  auto source = LineSource::Open("Trial.txt", errorCode);
+  ASSERT_TRUE(source.has_value());
+  source->ReleaseBytes(100, text.size() - 100);
+  EXPECT_EQ(lines, AllLines(*source));
+  EXPECT_EQ(SourceFault::None, source->fault());
+}
+
+TEST(LineSourceReleaseBytes, AFileShortenedSinceIsAFault) {
+  testing::ScopedTempDir dir;
+  const std::string text(100000, 'x');
+  testing::WriteFile("Trial.txt", text + "\n" + text + "\n");
+  int errorCode = 0;
+  auto source = LineSource::Open("Trial.txt", errorCode);
+  ASSERT_TRUE(source.has_value());
+  source->ReleaseBytes(0, 2 * text.size() + 2);
+  ASSERT_EQ(0, ::truncate("Trial.txt", 5000));
+  std::string_view line;
+  EXPECT_FALSE(source->NextLine(line));
+  EXPECT_TRUE(line.empty());
+  EXPECT_TRUE(source->AtEnd());
+  EXPECT_EQ(SourceFault::Shortened, source->fault());
 }
 
 TEST(LineSourceOpen, ReadsAFileLikeItsText) {
