@@ -207,8 +207,11 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
   }
   std::unique_ptr<Destination, DestinationDeleter> file(new Destination);
   file->displayName = std::string(name);
-  const int code =
-      choice == 'A' ? OpenForAppend(*file, full) : OpenForCreate(*file, full);
+  // A zero byte would end the name for the system, which would then write
+  // the file named by the part before it.
+  const int code = full.find('\0') != std::string::npos ? EINVAL
+                   : choice == 'A' ? OpenForAppend(*file, full)
+                                   : OpenForCreate(*file, full);
   if (code != 0) {
     file.reset();
     Beep(console);

@@ -22,6 +22,12 @@ bool HasSeparator(std::string_view name) {
   return name.find('/') != std::string_view::npos;
 }
 
+// A zero byte ends a name for the system, which would take the part before
+// it for another file: no file has such a name.
+bool HoldsZeroByte(std::string_view name) {
+  return name.find('\0') != std::string_view::npos;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -84,6 +90,9 @@ bool AnyRegularFileMatches(const std::string& directory,
 // Whether `path` names something that opens for reading as a file (not a
 // directory).
 bool OpensForReading(const std::string& path) {
+  if (HoldsZeroByte(path)) {
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return false;
@@ -115,7 +124,8 @@ std::string DirPart(std::string_view path) {
 }
 
 bool FileExists(std::string_view name) {
-  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+  if (name.empty() || name.front() == ' ' || name.front() == '*' ||
+      HoldsZeroByte(name)) {
     return false;
   }
   const std::size_t split = name.rfind('/') + 1;  // 0 without a separator
@@ -128,7 +138,8 @@ bool FileExists(std::string_view name) {
 
 PathCheck PathValid(std::string_view name) {
   PathCheck check;
-  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+  if (name.empty() || name.front() == ' ' || name.front() == '*' ||
+      HoldsZeroByte(name)) {
     return check;
   }
   if (FileExists(name)) {

@@ -29,7 +29,8 @@ std::string DirPart(std::string_view path);
 
 // Whether a regular file (a link followed) of that name exists; '*' and '?'
 // in the last component match any run and any one character. False for an
-// empty name and for one that begins with a blank or '*'.
+// empty name, for one that begins with a blank or '*', and for one that holds
+// a zero byte (the system would take the part before it for the name).
 bool FileExists(std::string_view name);
 
 struct PathCheck {
@@ -39,8 +40,9 @@ struct PathCheck {
 };
 
 // Whether a file of that name exists or could be created; creates nothing
-// that outlasts the call. A trial file that cannot be closed is removed and
-// its error given in `closeError`, for the caller's I/O error report.
+// that outlasts the call. A name that holds a zero byte is never valid. A trial
+// file that cannot be closed is removed and its error given in `closeError`,
+// for the caller's I/O error report.
 PathCheck PathValid(std::string_view name);
 
 // The name with the first of the three-letter `extensions` under which a

@@ -37,6 +37,12 @@ bool ReadAll(int fd, std::string& text) {
 std::optional<LineSource> LineSource::Open(const std::string& path,
                                            int& errorCode) {
   errorCode = 0;
+  // A zero byte would end the name for the system, which would then open
+  // the file named by the part before it.
+  if (path.find('\0') != std::string::npos) {
+    errorCode = ENOENT;
+    return std::nullopt;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     errorCode = errno;
