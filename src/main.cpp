@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "run/run_sequence.h"
 #include "run/command_line.h"
+#include "run/run_sequence.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
 #pragma once
 
 // Helpers shared by the tests: a console over string streams, a fresh
-// temporary directory per test, whole-file reads and writes, and a readable
+// temporary directory per test, a file size limit that makes writes fail,
+// whole-file reads and writes, and a readable
 // account of where two byte strings first differ.
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <sstream>
@@ -69,6 +73,29 @@ class ScopedTempDir {
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+};
+
+// Lets files grow to `limit` bytes only while it lives; a longer write fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit reduced = previous_;
+    reduced.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &reduced);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
 };
 
 std::string ReadFile(const std::filesystem::path& path);

@@ -8,10 +8,13 @@
 // before the line end dropped.
 //
 // The program ends in one way: a ProgramEnd carrying the exit code, thrown
-// by QuitProgram, the could-not-open stop and the error window, and caught
-// only by RunTagmend. Internal checks that cannot go on raise a FatalFault
-// through FatalError (or IOErrorReport); RunTagmend turns it into the
-// "Terminating Error: " dialogue (EndWithFatalFault).
+// by QuitProgram, the could-not-open stop and the error window. RunTagmend
+// (run/run_sequence.cpp) catches it and returns the code to main. Internal
+// checks that cannot go on raise a FatalFault through FatalError (or
+// IOErrorReport); RunTagmend catches that too and hands it to
+// EndWithFatalFault, the "Terminating Error: " dialogue, which catches the
+// ProgramEnd of its own error window and returns its code. No other code of
+// the program catches either (the tests' harness does, as RunTagmend does).
 
 #include <cstddef>
 #include <iosfwd>

@@ -5,7 +5,6 @@
 // reports a game it cannot accept with the lines around the fault, and adds
 // every accepted game to the GameTable.
 
-#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -13,13 +12,6 @@
 #include "games/line_readers.h"
 
 namespace tagmend {
-
-// Decides whether `line`, which begins with "[", is a well-formed tag line:
-// one tag name of a capital and more, one blank, a quoted value and "]".
-// Embedded brackets become braces and embedded double quotes become single
-// quotes in place, each repair announced with `lineNumber`. True when the
-// line, repaired, is good; a line that fails the shape test is not repaired.
-bool CheckTagLine(Console& console, std::string& line, std::int64_t lineNumber);
 
 // Reads at most one game, starting from `currentLine` when it holds a line.
 // An accepted game is added to `games` with a copy of its text, every line

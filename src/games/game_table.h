@@ -108,6 +108,8 @@ class TextArena {
   std::size_t left_ = 0;
 };
 
+class GameRef;
+
 class GameTable {
  public:
   // Stores a new record with a copy of `text` and the next load number, at
@@ -121,6 +123,8 @@ class GameTable {
   const GameRecord& At(std::size_t position) const {
     return *positions_[position - 1];
   }
+  // The game at 1-based `position`, 1 to gameCount(), as a handle.
+  GameRef GameAt(std::size_t position);
 
   // The references in position order, for the sorts.
   std::vector<GameRecord*>& References() { return positions_; }
@@ -185,5 +189,50 @@ class GameTable {
   std::vector<std::string_view> pool_;  // the pooled values by number
   std::unordered_map<std::string_view, std::uint32_t> poolNumbers_;
 };
+
+// One game of a table: its record together with the table that owns it and
+// keeps its values. A copy is as cheap as two pointers and refers to the same
+// game; it stays valid as long as the record (until ReleaseGames). Rules, the
+// review and the header rewrite take a game this way and ask it for the
+// record's fields by their names.
+class GameRef {
+ public:
+  GameRef(GameTable& table, GameRecord& record)
+      : table_(&table), record_(&record) {}
+
+  GameTable& table() const { return *table_; }
+  // The record, for its flags, its load number and its text storage.
+  GameRecord& record() const { return *record_; }
+
+  std::string_view text() const { return record_->text(); }
+  std::string_view Value(HeaderValue which) const {
+    return table_->Value(*record_, which);
+  }
+  std::string_view site() const { return Value(HeaderValue::Site); }
+  std::string_view event() const { return Value(HeaderValue::Event); }
+  std::string_view round() const { return Value(HeaderValue::Round); }
+  std::string_view workSite() const { return Value(HeaderValue::WorkSite); }
+  std::string_view workEvent() const { return Value(HeaderValue::WorkEvent); }
+  std::string_view workRound() const { return Value(HeaderValue::WorkRound); }
+
+  // Gives the value `which` the text `value`, kept in the table's value
+  // pool. REQUIRES: `value` has at most GameRecord::kValueCapacity
+  // characters.
+  void SetValue(HeaderValue which, std::string_view value) const {
+    table_->SetValue(*record_, which, value);
+  }
+  // Makes the value `to` refer to what the value `from` refers to.
+  void CopyValue(HeaderValue to, HeaderValue from) const {
+    record_->CopyValue(to, from);
+  }
+
+ private:
+  GameTable* table_;
+  GameRecord* record_;
+};
+
+inline GameRef GameTable::GameAt(std::size_t position) {
+  return GameRef(*this, At(position));
+}
 
 }  // namespace tagmend

@@ -10,7 +10,7 @@ namespace tagmend {
 
 void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
-  source.ReadLine(line);
+  source.NextLine(line);
   state.currentLine.clear();
   AppendSqueezed(state.currentLine, line);
   ++state.lineNumber;

@@ -71,13 +71,13 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
 
 // Writes `accepted`, cut to 127 characters, over the quoted value of the
 // tag that `opening` begins.
-void RewriteTagValue(Console& console, GameTable& games, GameRecord& game,
-                     std::string_view opening, std::string_view accepted,
-                     std::string_view noOpening, std::string_view noClosing) {
+void RewriteTagValue(Console& console, GameRef game, std::string_view opening,
+                     std::string_view accepted, std::string_view noOpening,
+                     std::string_view noClosing) {
   const TagValue tag = FindTagValue(game.text(), opening, noOpening, noClosing);
   const std::string_view value = accepted.substr(0, kWrittenValueCapacity);
   CheckValueQuotes(console, value);
-  SpliceGameText(games, game, tag.openingQuote, tag.closingQuote, value);
+  SpliceGameText(game, tag.openingQuote, tag.closingQuote, value);
 }
 
 // A copy of `value`, cut to 127 characters, in `storage`.
@@ -90,55 +90,55 @@ std::string_view CopyValue(std::string_view value,
 
 }  // namespace
 
-void RewriteGameHeader(Console& console, GameTable& games, GameRecord& game) {
+void RewriteGameHeader(Console& console, GameRef game) {
   // The accepted values may lie in the text the splices change, so they are
   // copied first.
   std::array<char, kWrittenValueCapacity> eventCopy;
   std::array<char, kWrittenValueCapacity> siteCopy;
   std::array<char, kWrittenValueCapacity> roundCopy;
-  const std::string_view event = CopyValue(games.event(game), eventCopy);
-  const std::string_view site = CopyValue(games.site(game), siteCopy);
-  const std::string_view round = CopyValue(games.round(game), roundCopy);
-  RewriteTagValue(console, games, game, "[Event \"", event, "Logic 4238",
+  const std::string_view event = CopyValue(game.event(), eventCopy);
+  const std::string_view site = CopyValue(game.site(), siteCopy);
+  const std::string_view round = CopyValue(game.round(), roundCopy);
+  RewriteTagValue(console, game, "[Event \"", event, "Logic 4238",
                   "Logic 4239");
-  RewriteTagValue(console, games, game, "[Site \"", site, "Logic 4240",
-                  "Logic 4241");
-  RewriteTagValue(console, games, game, "[Round \"", round, "Logic 4242",
+  RewriteTagValue(console, game, "[Site \"", site, "Logic 4240", "Logic 4241");
+  RewriteTagValue(console, game, "[Round \"", round, "Logic 4242",
                   "Logic 4243");
-  if (game.marked) {
+  if (game.record().marked) {
     const TagValue result =
         FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245");
-    SpliceGameText(games, game, result.closingQuote + kTagClosing.size(),
-                   std::nullopt, kMarkedLine);
+    SpliceGameText(game, result.closingQuote + kTagClosing.size(), std::nullopt,
+                   kMarkedLine);
   }
 }
 
-void SpliceGameText(GameTable& games, GameRecord& game, std::size_t first,
+void SpliceGameText(GameRef game, std::size_t first,
                     std::optional<std::size_t> last, std::string_view value) {
-  const std::string_view text = game.text();
+  GameRecord& record = game.record();
+  const std::string_view text = record.text();
   const std::size_t replaced = last.has_value() ? *last - first + 1 : 0;
   const std::size_t length = value.size();
   if (length <= replaced) {
     // Overwrite in place; only a shorter value moves the tail, left, once.
-    char* storage = game.textStorage();
+    char* storage = record.textStorage();
     std::copy(value.begin(), value.end(), storage + first);
     if (length < replaced) {
       std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
                 text.end(), storage + first + length);
     }
-    game.SetText(storage, text.size() - replaced + length);
+    record.SetText(storage, text.size() - replaced + length);
     return;
   }
   // A longer value: new storage of exactly the new length; the old storage
   // stays with the table until it is released.
   const std::size_t newLength = text.size() - replaced + length;
-  char* grown = games.NewTextStorage(newLength);
+  char* grown = game.table().NewTextStorage(newLength);
   char* end = std::copy(
       text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), grown);
   end = std::copy(value.begin(), value.end(), end);
   std::copy(text.begin() + static_cast<std::ptrdiff_t>(first + replaced),
             text.end(), end);
-  game.SetText(grown, newLength);
+  record.SetText(grown, newLength);
 }
 
 void CheckValueQuotes(Console& console, std::string_view value) {

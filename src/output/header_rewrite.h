@@ -18,16 +18,16 @@ namespace tagmend {
 // order, by `event`, `site` and `round` (each cut to 127 characters and
 // checked by CheckValueQuotes); then, when `marked` is set, inserts a line
 // end and [Marked "MERVANTO"] after the Result tag. A missing tag opening or
-// closing ends the run ("Logic 4238" to "Logic 4245"). `games` owns `game`.
-// The values may lie in the text, so afterwards they no longer hold what
-// was extracted; they are not read again.
-void RewriteGameHeader(Console& console, GameTable& games, GameRecord& game);
+// closing ends the run ("Logic 4238" to "Logic 4245"). The values may lie
+// in the text, so afterwards they no longer hold what was extracted; they
+// are not read again.
+void RewriteGameHeader(Console& console, GameRef game);
 
 // Replaces 0-based offsets `first` to `last` (both included) of the game's
 // text by `value`; with no `last`, inserts `value` before `first`. Works in
 // place when the result is no longer than the text; otherwise the text moves
-// to new storage of exactly its new length from `games`, which owns `game`.
-void SpliceGameText(GameTable& games, GameRecord& game, std::size_t first,
+// to new storage of exactly its new length from the game's table.
+void SpliceGameText(GameRef game, std::size_t first,
                     std::optional<std::size_t> last, std::string_view value);
 
 // Passes when `value` begins and ends with a double quote; otherwise reports

@@ -34,15 +34,16 @@ void ShowOptions(Console& console) {
 // Makes the working values of every proposed game its accepted values.
 void AcceptProposals(GameTable& games) {
   for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-    GameRecord& game = games.At(i);
-    if (!game.proposed) {
+    const GameRef game = games.GameAt(i);
+    GameRecord& record = game.record();
+    if (!record.proposed) {
       continue;
     }
     game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
     game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
     game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
-    game.proposed = false;
-    game.changed = true;
+    record.proposed = false;
+    record.changed = true;
   }
 }
 
@@ -52,28 +53,29 @@ void UndoProposals(Console& console, GameTable& games,
                    const RuleContext& context) {
   console.BlankLine();
   for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-    GameRecord& game = games.At(i);
-    if (!game.proposed) {
+    const GameRef game = games.GameAt(i);
+    GameRecord& record = game.record();
+    if (!record.proposed) {
       continue;
     }
     ShortText line(" ");
     if (context.siteChanged) {
       game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
-      AppendStr(line, games.site(game));
+      AppendStr(line, game.site());
       AppendChar(line, ' ');
     }
     if (context.eventChanged) {
       game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
-      AppendStr(line, games.event(game));
+      AppendStr(line, game.event());
       AppendChar(line, ' ');
     }
     if (context.roundChanged) {
       game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
-      line = games.round(game);
+      line = game.round();
     }
     SqueezeStr(line);
     console.WriteLine(" " + line.str());
-    game.proposed = false;
+    record.proposed = false;
   }
 }
 
@@ -132,8 +134,7 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
 }
 
 // " " + `number` right-aligned in 5 columns + " " + the working values.
-std::string ListingLine(long number, const GameTable& games,
-                        const GameRecord& game) {
+std::string ListingLine(long number, GameRef game) {
   std::string digits = std::to_string(number);
   std::string line(" ");
   if (digits.size() < 5) {
@@ -141,11 +142,11 @@ std::string ListingLine(long number, const GameTable& games,
   }
   line += digits;
   line += ' ';
-  line += games.workSite(game);
+  line += game.workSite();
   line += ' ';
-  line += games.workEvent(game);
+  line += game.workEvent();
   line += ' ';
-  line += games.workRound(game);
+  line += game.workRound();
   return line;
 }
 
@@ -185,16 +186,13 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
   for (std::size_t e = std::max<std::size_t>(firstEntry, 1);
        e <= table.entryCount(); ++e) {
     const ChangeEntry& entry = table.At(e);
-    context.siteChanged = false;
-    context.eventChanged = false;
-    context.roundChanged = false;
-    context.anyProposal = false;
+    StartEntry(entry, context);
     for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-      GameRecord& game = games.At(i);
+      const GameRef game = games.GameAt(i);
       const std::optional<bool> matched =
-          TryEntryOnGame(console, entry, games, game, context);
+          TryEntryOnGame(console, entry.kind, game, context);
       if (matched.has_value()) {
-        game.proposed = *matched;
+        game.record().proposed = *matched;
       }
     }
     if (!context.anyProposal) {
@@ -271,11 +269,11 @@ void ViewUnchanged(Console& console, GameTable& games, ReviewState& state) {
     pageFirst = next;
     listedOnPage = 0;
     for (long n = next; listedOnPage < pageSize && n <= gameCount; ++n) {
-      const GameRecord& game = games.At(static_cast<std::size_t>(n));
-      if (game.changed) {
+      const GameRef game = games.GameAt(static_cast<std::size_t>(n));
+      if (game.record().changed) {
         continue;
       }
-      console.WriteLine(ListingLine(n, games, game));
+      console.WriteLine(ListingLine(n, game));
       lastListed = n;
       state.listedGames->Set(n);
       ++listedOnPage;

@@ -54,34 +54,28 @@ bool ReplaceWholeWords(std::string_view newText, std::string_view oldText,
 
 // Anywhere: ReplaceFirst until it replaces nothing, so that occurrences a
 // replacement creates are replaced too (aa : a turns aaaa into a). A text
-// that would grow forever ends at ReplaceFirst's guard once full. A
-// replacement that leads back to a text already seen (a new text equal to
-// the old, say) would repeat forever, so the loop stops there: the text is
-// then the one the repetition keeps returning to. Repeats are caught by a
-// comparison with the text before the call and, for longer cycles, with a
-// checkpoint taken at every power-of-two step (Brent), so the loop ends
-// exactly where an endless one starts and changes nothing that ends alone.
+// that would grow forever ends at ReplaceFirst's guard once full. The one
+// repetition that never ends is a new text equal to the old, which leaves the
+// text as it is; the loop stops there. No longer cycle exists: a shorter new
+// text shortens the text, a longer one lengthens it until it is full, and a
+// replacement that keeps the length (a same-length new text, or a longer one
+// cut at the capacity, which the guard allows only when it does not begin
+// with the old) changes first the character at the first place where old and
+// new differ, so every such step moves the text the same way in byte order
+// and none comes back to an earlier text.
 bool ReplaceAnywhere(std::string_view newText, std::string_view oldText,
                      ShortText& workText) {
   if (!ReplaceFirst(newText, oldText, workText)) {
     return false;
   }
   std::string previous;
-  std::string checkpoint = workText.str();
-  std::size_t sinceCheckpoint = 0;
-  std::size_t checkpointSpan = 1;
   for (;;) {
     previous = workText.str();
     if (!ReplaceFirst(newText, oldText, workText)) {
       return true;
     }
-    if (workText == previous || workText == checkpoint) {
+    if (workText == previous) {
       return true;
-    }
-    if (++sinceCheckpoint == checkpointSpan) {
-      checkpoint = workText.str();
-      checkpointSpan *= 2;
-      sinceCheckpoint = 0;
     }
   }
 }

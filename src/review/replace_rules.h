@@ -17,6 +17,9 @@ namespace tagmend {
 
 inline constexpr std::size_t kWorkTextCapacity = 127;
 
+// The state of the entry being applied. The entry's texts and separator are
+// filled once per entry (StartEntry) and serve every game; a rule reads them
+// and edits only the work text.
 struct RuleContext {
   ShortText fromText{kEntryValueCapacity};
   ShortText toText{kEntryValueCapacity};  // empty when the entry has none

@@ -11,90 +11,86 @@ namespace tagmend {
 
 namespace {
 
-// The working values a kind tries, in this order: the Site, then the Event,
-// or the Round alone.
-enum class Fields { Site, Event, SiteThenEvent, Round };
-
-struct KindRow {
-  Rule rule;
-  Fields fields;
-};
-
-// Rows 1 to 12, by kind number; row 0 is never used.
-const std::array<KindRow, 13> kKindTable = {{
-    {nullptr, Fields::Site},
-    {&ReplaceRule, Fields::Site},
-    {&ReplaceRule, Fields::Event},
-    {&ReplaceRule, Fields::SiteThenEvent},
-    {&SubstituteRule, Fields::Site},
-    {&SubstituteRule, Fields::Event},
-    {&SubstituteRule, Fields::SiteThenEvent},
-    {&PatternRule, Fields::Site},
-    {&PatternRule, Fields::Event},
-    {&PatternRule, Fields::SiteThenEvent},
-    {&ExchangeRule, Fields::Site},
-    {&PatternRule, Fields::Round},
-    {&RoundDropRule, Fields::Round},
+// The rule of each kind 1 to 12, by kind number; the catalogue row of the
+// kind says which values it tries. Row 0 is never used.
+const std::array<Rule, 13> kKindRules = {{
+    nullptr,
+    &ReplaceRule,
+    &ReplaceRule,
+    &ReplaceRule,
+    &SubstituteRule,
+    &SubstituteRule,
+    &SubstituteRule,
+    &PatternRule,
+    &PatternRule,
+    &PatternRule,
+    &ExchangeRule,
+    &PatternRule,
+    &RoundDropRule,
 }};
 
 // Applies `rule` to the working value `which` of `game` through a copy, and
 // stores a changed value in the table's value pool.
-bool ApplyRuleToGame(Console& console, Rule rule, GameTable& games,
-                     GameRecord& game, HeaderValue which, bool& fieldChanged,
+bool ApplyRuleToGame(Console& console, Rule rule, GameRef game,
+                     HeaderValue which, bool& fieldChanged,
                      RuleContext& context) {
   std::string& value = context.workValue;
-  value.assign(games.Value(game, which));
+  value.assign(game.Value(which));
   if (!ApplyRuleToValue(console, rule, value, fieldChanged, context)) {
     return false;
   }
-  if (value != games.Value(game, which)) {
-    games.SetValue(game, which, value);
+  if (value != game.Value(which)) {
+    game.SetValue(which, value);
   }
   return true;
 }
 
 }  // namespace
 
-std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
-                                   GameTable& games, GameRecord& game,
-                                   RuleContext& context) {
+void StartEntry(const ChangeEntry& entry, RuleContext& context) {
   context.fromText = entry.fromText;
-  // Read through a view, so that no text is built for every game.
   context.toText =
       entry.toText ? std::string_view(*entry.toText) : std::string_view();
   context.separator = entry.separator;
-  const auto kind = static_cast<std::size_t>(entry.kind);
-  if (kind < 1 || kind >= kKindTable.size()) {
+  context.siteChanged = false;
+  context.eventChanged = false;
+  context.roundChanged = false;
+  context.anyProposal = false;
+}
+
+std::optional<bool> TryEntryOnGame(Console& console, SectionKind kind,
+                                   GameRef game, RuleContext& context) {
+  const auto number = static_cast<std::size_t>(kind);
+  if (number < 1 || number >= kKindRules.size()) {
     return std::nullopt;
   }
-  const KindRow& row = kKindTable[kind];
+  const Rule rule = kKindRules[number];
   bool matched = false;
-  switch (row.fields) {
-    case Fields::Site:
-      matched =
-          ApplyRuleToGame(console, row.rule, games, game, HeaderValue::WorkSite,
-                          context.siteChanged, context);
+  switch (FindCatalogueRow(kind).fields) {
+    case SectionFields::None:
+      return std::nullopt;
+    case SectionFields::Site:
+      matched = ApplyRuleToGame(console, rule, game, HeaderValue::WorkSite,
+                                context.siteChanged, context);
       break;
-    case Fields::Event:
-      matched = ApplyRuleToGame(console, row.rule, games, game,
-                                HeaderValue::WorkEvent, context.eventChanged,
-                                context);
+    case SectionFields::Event:
+      matched = ApplyRuleToGame(console, rule, game, HeaderValue::WorkEvent,
+                                context.eventChanged, context);
       break;
-    case Fields::SiteThenEvent: {
+    case SectionFields::SiteThenEvent: {
       // Both values are always tried.
       const bool site =
-          ApplyRuleToGame(console, row.rule, games, game, HeaderValue::WorkSite,
+          ApplyRuleToGame(console, rule, game, HeaderValue::WorkSite,
                           context.siteChanged, context);
-      const bool event = ApplyRuleToGame(console, row.rule, games, game,
-                                         HeaderValue::WorkEvent,
-                                         context.eventChanged, context);
+      const bool event =
+          ApplyRuleToGame(console, rule, game, HeaderValue::WorkEvent,
+                          context.eventChanged, context);
       matched = site || event;
       break;
     }
-    case Fields::Round:
-      matched = ApplyRuleToGame(console, row.rule, games, game,
-                                HeaderValue::WorkRound, context.roundChanged,
-                                context);
+    case SectionFields::Round:
+      matched = ApplyRuleToGame(console, rule, game, HeaderValue::WorkRound,
+                                context.roundChanged, context);
       break;
   }
   return matched;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The kind table: which working values each of the twelve section kinds
-// tries and with which rule.
+// The kind table: the rule of each of the twelve section kinds, tried on
+// the working values that the kind's catalogue row names.
 
 #include <optional>
 
@@ -12,13 +12,18 @@
 
 namespace tagmend {
 
-// Fills `fromText`, `toText` and `separator` of `context` from `entry` and
-// tries the entry's kind on `game`, proposing each change. Gives whether the
-// game matched, or nothing for a kind outside 1 to 12 (which tries nothing).
-// A changed working value is kept in the value pool of `games`, which owns
-// `game`.
-std::optional<bool> TryEntryOnGame(Console& console, const ChangeEntry& entry,
-                                   GameTable& games, GameRecord& game,
-                                   RuleContext& context);
+// Makes `context` ready for `entry`: fills `fromText`, `toText` (empty when
+// the entry has none) and `separator`, and clears `siteChanged`,
+// `eventChanged`, `roundChanged` and `anyProposal`; `silent` stays. Called
+// once per entry: the rules never change these texts, so they serve every
+// game.
+void StartEntry(const ChangeEntry& entry, RuleContext& context);
+
+// Tries the rule of `kind` on `game` with the entry that StartEntry put in
+// `context`, proposing each change. Gives whether the game matched, or
+// nothing for a kind outside 1 to 12 (which tries nothing). A changed
+// working value is kept in the value pool of the game's table.
+std::optional<bool> TryEntryOnGame(Console& console, SectionKind kind,
+                                   GameRef game, RuleContext& context);
 
 }  // namespace tagmend

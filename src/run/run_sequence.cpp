@@ -125,9 +125,9 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.BlankLine();
   console.WriteLine(" Setting changes in games");
   for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
-    GameRecord& game = run.games.At(i);
-    if (game.changed) {
-      RewriteGameHeader(console, run.games, game);
+    const GameRef game = run.games.GameAt(i);
+    if (game.record().changed) {
+      RewriteGameHeader(console, game);
     }
   }
 

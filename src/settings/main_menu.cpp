@@ -358,43 +358,6 @@ bool GoChecks(Console& console, IniRec& record) {
          SourceOverwriteAccepted(console, source, destination);
 }
 
-bool IsAllDigits(std::string_view text) {
-  if (text.empty()) {
-    return false;
-  }
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return true;
-}
-
-int CountWords(std::string_view text) {
-  // A word is a run of characters other than blanks and tabs, which is what
-  // squeezing leaves between single blanks.
-  int words = 0;
-  bool inWord = false;
-  for (const char c : text) {
-    const bool separator = c == ' ' || c == '\t';
-    if (!separator && !inWord) {
-      ++words;
-    }
-    inWord = !separator;
-  }
-  return words;
-}
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-  std::string left(a);
-  std::string right(b);
-  UpperStr(left);
-  UpperStr(right);
-  // std::string compares its bytes as unsigned, a prefix being the smaller.
-  const int order = left.compare(right);
-  return (order > 0) - (order < 0);
-}
-
 void RunMenu(Console& console, std::string_view home, IniRec& record) {
   ShowBanner(console);
   for (;;) {

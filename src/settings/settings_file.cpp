@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "support/file_utils.h"
+#include "support/safe_file_writer.h"
 
 namespace tagmend {
 
@@ -212,7 +213,9 @@ void SaveSettings(Console& console, std::string_view home,
     return;
   }
   stored->append("\r\n");
-  if (!ReplaceFileContent(AssignInHome(home, kSettingsFileName), *stored)) {
+  SafeFileWriter file;
+  if (!file.Open(AssignInHome(home, kSettingsFileName)) ||
+      !file.Write(*stored) || !file.Commit()) {
     Beep(console);
     console.WriteLine(" Problem attempting to write .INI file");
   }

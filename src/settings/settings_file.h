@@ -66,16 +66,30 @@ inline constexpr std::string_view kSettingsFileName = "Tagmend.INI";
 // A record of zero bytes.
 IniRec ZeroSettings();
 
+// Sets the fields a fresh installation starts with: the version tag,
+// "Action1", "Overwrite (warn)", "Trial.txt", "Trialout.txt", "SiteTab.txt"
+// and the spare value 432. The code bytes, the end byte and the bytes beyond
+// each text's length are left as they are.
 void SetDefaults(IniRec& record);
+
+// Zeroes every byte of `record` that no field's value holds: the code bytes,
+// the end byte and each text's bytes beyond its length (a length above the
+// capacity is cut to it). Values stay as they are, so that equal settings
+// always save as the same image.
 void NormalizeSettings(IniRec& record);
 
 // Loads the home directory's settings file into `record`; false when it is
-// missing, unreadable, empty, foreign or does not decode (the last with the
-// " defaults will be set (new version)" message).
+// missing, unreadable, empty, foreign or does not decode, and `record` is
+// then unchanged. Only a file that does not decode writes to the console:
+// the bell, an empty line, " defaults will be set (new version)" and the
+// Pause wait. A file that reads short ends the run with "INI logic #7289".
 bool LoadSettings(Console& console, std::string_view home, IniRec& record);
 
-// Writes `record` to the home directory's settings file; a failure is
-// reported and the run goes on.
+// Writes `record` encoded, with CR LF, to the home directory's settings file
+// through a SafeFileWriter, so that the file holds either the old record or
+// the new one; nothing is written when no code character is free. A write
+// that fails writes the bell and " Problem attempting to write .INI file",
+// and the run goes on. Reads nothing from the console.
 void SaveSettings(Console& console, std::string_view home,
                   const IniRec& record);
 

@@ -20,7 +20,7 @@ void PadStr(ShortText& text, std::size_t length) {
 }
 
 void PadStrWith(ShortText& text, std::size_t length, char fill) {
-  text.Mutable().resize(std::min({length, kPadLimit, text.capacity()}), fill);
+  SetStrLength(text, std::min(length, kPadLimit), fill);
 }
 
 void Underwrite(Console& console, std::string_view label, ShortText& value) {

@@ -193,42 +193,6 @@ std::string AssignInHome(std::string_view home, std::string_view name) {
   return MakePath(home, name);
 }
 
-int CreateFileBeside(const std::string& path, unsigned int mode,
-                     std::string& tempPath) {
-  static unsigned long counter = 0;
-  const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = stem + std::to_string(++counter);
-    const int fd =
-        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-               static_cast<mode_t>(mode));
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool WriteAllBytes(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 std::string FollowLink(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -238,40 +202,6 @@ std::string FollowLink(const std::string& path) {
     }
   }
   return path;
-}
-
-bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
-  // A link is followed, so that its target gets the content and the link
-  // stays.
-  const std::string target = FollowLink(path);
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  // A file that may not be written stays as it is, although a rename could
-  // replace it.
-  if (exists && ::access(target.c_str(), W_OK) != 0) {
-    return false;
-  }
-  std::string tempPath;
-  const int fd = CreateFileBeside(target, 0666, tempPath);
-  if (fd < 0) {
-    return false;
-  }
-  bool done = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) &&
-              WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int code = done ? 0 : errno;
-  if (::close(fd) != 0 && done) {
-    done = false;
-    code = errno;
-  }
-  if (done && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-    done = false;
-    code = errno;
-  }
-  if (!done) {
-    ::unlink(tempPath.c_str());
-    errno = code;
-  }
-  return done;
 }
 
 }  // namespace tagmend

@@ -56,27 +56,8 @@ std::optional<ShortText> TryDefaultExtensions(std::string_view home,
 // `name` bound to the home directory: the path at which the caller opens it.
 std::string AssignInHome(std::string_view home, std::string_view name);
 
-// Creates a new file beside `path` (in the same directory, its name `path`
-// with a suffix) for content that is renamed over `path` once complete. The
-// file is opened for writing with `mode` (the umask applies). Gives the
-// descriptor and sets `tempPath`, or gives -1 with errno set.
-int CreateFileBeside(const std::string& path, unsigned int mode,
-                     std::string& tempPath);
-
 // The file a link at `path` names, or `path` itself when it is no link or
 // the link leads nowhere.
 std::string FollowLink(const std::string& path);
-
-// Writes all `size` bytes at `data` to `fd`, resuming after short writes and
-// interruptions. False with errno set when a write fails.
-bool WriteAllBytes(int fd, const char* data, std::size_t size);
-
-// Writes `bytes` as the whole content of `path` through a file beside it
-// that is renamed over it once written, synced and closed, so that `path`
-// holds either its old content or all of `bytes`. A link is followed (the
-// file it names gets the content); an existing file keeps its permission
-// bits, and one that may not be written is left alone. False with errno set
-// on failure; nothing is left behind.
-bool ReplaceFileContent(const std::string& path, std::string_view bytes);
 
 }  // namespace tagmend

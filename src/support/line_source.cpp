@@ -125,7 +125,7 @@ void LineSource::SkipByteOrderMark() {
   }
 }
 
-bool LineSource::ReadLine(std::string_view& line) {
+bool LineSource::NextLine(std::string_view& line) {
   if (position_ >= size_) {
     line = {};
     return false;

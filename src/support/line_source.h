@@ -34,7 +34,7 @@ class LineSource {
 
   // Gives the next line without its line end. False, with an empty line,
   // when no character is left.
-  bool ReadLine(std::string_view& line);
+  bool NextLine(std::string_view& line);
 
   // True when no character is left after the line just read.
   bool AtEnd() const { return position_ >= size_; }

@@ -40,8 +40,8 @@ void AppendStr(ShortText& text, std::string_view tail);
 void AppendChar(ShortText& text, char ch);
 
 // Sets the length to `length` (at most the capacity); new positions hold
-// blanks until the caller sets them.
-void SetStrLength(ShortText& text, std::size_t length);
+// `fill`, blanks unless given.
+void SetStrLength(ShortText& text, std::size_t length, char fill = ' ');
 
 // The characters of `source` at 0-based offsets `first` to `last`, both
 // included, at most 255 of them; empty when `last` is below `first`. The
@@ -88,5 +88,15 @@ ShortText WordOfStr(std::string_view text, int n);
 // or "$" and hexadecimal digits, and nothing after; 0 otherwise, and for a
 // decimal number outside the 32-bit signed range.
 std::int32_t StrToLong(std::string_view text);
+
+// True when `text` is one or more of the digits 0-9 and nothing else.
+bool IsAllDigits(std::string_view text);
+
+// The number of words: runs of characters other than blanks and tabs.
+int CountWords(std::string_view text);
+
+// -1, 0 or 1 as `a` orders before, equal to or after `b` once both are
+// upper-cased (ASCII only); bytes compare unsigned, a prefix first.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 }  // namespace tagmend

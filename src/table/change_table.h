@@ -35,9 +35,35 @@ enum class SectionKind : std::uint8_t {
   UnknownSection = 13,
 };
 
+// The header values a section kind works on, in the order they are tried.
+enum class SectionFields : std::uint8_t {
+  None = 0,
+  Site = 1,
+  Event = 2,
+  SiteThenEvent = 3,
+  Round = 4,
+};
+
+// One row of the section catalogue: everything the loader and the review
+// know about a kind apart from its rule.
+struct CatalogueRow {
+  std::string_view code;  // the header's three letters, in capitals
+  SectionKind kind;
+  std::string_view name;  // shown in the review's heading
+  SectionFields fields;
+  // The first value is a mask pattern and must hold "A", "a" or "n".
+  bool patternValue;
+  bool secondValueAllowed;
+};
+
 // The kind of the first catalogue row whose code equals `code` exactly;
 // UnknownSection when none does.
 SectionKind LookupSectionCode(std::string_view code);
+
+// The first catalogue row of `kind`. A kind outside the catalogue
+// (UnknownSection) gets a row named "***maxout***" that works on no field,
+// is no pattern kind and allows a second value.
+const CatalogueRow& FindCatalogueRow(SectionKind kind);
 
 // The display name of `kind`; "***maxout***" for a kind outside the
 // catalogue.

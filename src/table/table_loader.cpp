@@ -38,19 +38,6 @@ std::string PrepareValue(std::string_view raw) {
   return value;
 }
 
-bool IsPatternSection(SectionKind section) {
-  switch (section) {
-    case SectionKind::SitePattern:
-    case SectionKind::EventPattern:
-    case SectionKind::SiteEventPattern:
-    case SectionKind::RoundReplace:
-    case SectionKind::RoundDrop:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Handles a header line: sets the section or reports why it cannot.
 void ReadSectionHeader(Console& console, const ReaderState& state,
                        SectionKind& section, bool& sectionSeen) {
@@ -148,13 +135,12 @@ bool ValidateEntry(const EntrySplit& split, SectionKind section,
       secondValue.size() > kEntryValueCapacity) {
     return false;
   }
-  if (IsPatternSection(section) &&
+  const CatalogueRow& row = FindCatalogueRow(section);
+  if (row.patternValue &&
       firstValue.find_first_of("Aan") == std::string::npos) {
     return false;
   }
-  if ((section == SectionKind::SiteExchange ||
-       section == SectionKind::RoundDrop) &&
-      !secondValue.empty()) {
+  if (!row.secondValueAllowed && !secondValue.empty()) {
     return false;
   }
   return true;

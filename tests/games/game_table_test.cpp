@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tagmend {
@@ -93,6 +94,26 @@ TEST(SetTextValue, RefersToTheTextAndCopiesAsAReference) {
   games.SetTextValue(game, HeaderValue::WorkSite, 1, 4);
   EXPECT_EQ("Site", games.workSite(game));
   EXPECT_EQ("\"Moskva\"", games.site(game));
+}
+
+// A handle names a record, not a position: a copy changes the same game,
+// and reordering the positions leaves it on its game.
+TEST(GameRef, CopiesAndReorderingKeepTheSameGame) {
+  GameTable games;
+  games.AddGame("first");
+  games.AddGame("second");
+  const GameRef second = games.GameAt(2);
+  const GameRef copy = second;
+  copy.SetValue(HeaderValue::Site, "\"Riga\"");
+  copy.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
+  EXPECT_EQ("\"Riga\"", second.workSite());
+  EXPECT_EQ("\"Riga\"", games.workSite(games.At(2)));
+  EXPECT_TRUE(games.GameAt(1).site().empty());
+
+  std::swap(games.References()[0], games.References()[1]);
+  EXPECT_EQ("second", second.text());
+  EXPECT_EQ(2, second.record().loadNumber);
+  EXPECT_EQ("\"Riga\"", games.GameAt(1).site());
 }
 
 TEST(ReleaseGames, EmptiesTheTable) {

@@ -91,7 +91,7 @@ TEST(OpenInputOrStop, OpensTheNameInTheHomeDirectory) {
   LineSource source =
       OpenInputOrStop(h.console, (dir.path() / "home/").string(), "Trial.txt");
   std::string_view line;
-  ASSERT_TRUE(source.ReadLine(line));
+  ASSERT_TRUE(source.NextLine(line));
   EXPECT_EQ("[Event \"x\"]", line);
   EXPECT_EQ("", h.Output());
 }

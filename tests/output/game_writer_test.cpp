@@ -1,8 +1,6 @@
 #include "output/game_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::ScopedTempDir;
 using testing::Visible;
@@ -243,27 +242,6 @@ TEST(WriteGames, FullDeviceIsReportedAndTheLinkStays) {
   EXPECT_EQ("/dev/full", fs::read_symlink("out.pgn"));
   EXPECT_EQ(1u, EntriesIn(dir.path()));
 }
-
-// Lets files grow to `limit` bytes only while it lives; a longer write fails
-// with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit reduced = previous_;
-    reduced.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &reduced);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int);
-};
 
 TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
   const std::string old(3000, 'o');

@@ -28,17 +28,17 @@ std::string GameText(const std::string& event = "Ch URS",
 
 // A changed game of `games` with the given text and accepted and working
 // values.
-GameRecord& ChangedGame(GameTable& games, const std::string& text,
-                        const std::string& event, const std::string& site,
-                        const std::string& round) {
-  GameRecord& game = games.AddGame(text);
-  games.SetValue(game, HeaderValue::Event, event);
+GameRef ChangedGame(GameTable& games, const std::string& text,
+                    const std::string& event, const std::string& site,
+                    const std::string& round) {
+  const GameRef game(games, games.AddGame(text));
+  game.SetValue(HeaderValue::Event, event);
   game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
-  games.SetValue(game, HeaderValue::Site, site);
+  game.SetValue(HeaderValue::Site, site);
   game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
-  games.SetValue(game, HeaderValue::Round, round);
+  game.SetValue(HeaderValue::Round, round);
   game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
-  game.changed = true;
+  game.record().changed = true;
   return game;
 }
 
@@ -64,8 +64,9 @@ TEST(RewriteGameHeader, WritesAcceptedValuesOfEveryLength) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness;
     GameTable games;
-    GameRecord& game = ChangedGame(games, GameText(), c.event, c.site, c.round);
-    RewriteGameHeader(harness.console, games, game);
+    const GameRef game =
+        ChangedGame(games, GameText(), c.event, c.site, c.round);
+    RewriteGameHeader(harness.console, game);
     EXPECT_EQ(c.expected, game.text());
     EXPECT_EQ("", harness.Output());
   }
@@ -77,10 +78,10 @@ TEST(RewriteGameHeader, LeavesMovetextThatLooksLikeTagsAlone) {
       "{[Site \"x\"] [Round \"y\"]} 1. e4 e5 1-0\r\n[Result \"z\"]";
   ConsoleHarness harness;
   GameTable games;
-  GameRecord& game = ChangedGame(games, GameText("E", "S", "1", moves),
-                                 "\"Event\"", "\"Site\"", "\"2\"");
-  game.marked = true;
-  RewriteGameHeader(harness.console, games, game);
+  const GameRef game = ChangedGame(games, GameText("E", "S", "1", moves),
+                                   "\"Event\"", "\"Site\"", "\"2\"");
+  game.record().marked = true;
+  RewriteGameHeader(harness.console, game);
   std::string expected = GameText("Event", "Site", "2", moves);
   expected.insert(expected.find("[Result \"1-0\"]") + 14,
                   "\r\n[Marked \"MERVANTO\"]");
@@ -92,9 +93,9 @@ TEST(RewriteGameHeader, ValueHoldingAnotherTagOpeningIsNotThatTag) {
   // take the Site's place.
   ConsoleHarness harness;
   GameTable games;
-  GameRecord& game = ChangedGame(games, GameText(), "\"A [Site \"B\"",
-                                 "\"Moscow\"", "\"12.3\"");
-  RewriteGameHeader(harness.console, games, game);
+  const GameRef game = ChangedGame(games, GameText(), "\"A [Site \"B\"",
+                                   "\"Moscow\"", "\"12.3\"");
+  RewriteGameHeader(harness.console, game);
   EXPECT_EQ(GameText("A [Site \"B", "Moscow"), game.text());
 }
 
@@ -105,9 +106,10 @@ TEST(RewriteGameHeader, MarkedLineFollowsResultTag) {
       "[WhiteElo \"2700\"]\r\n\r\n1. d4 d5 1/2-1/2\r\n";
   ConsoleHarness harness;
   GameTable games;
-  GameRecord& game = ChangedGame(games, withRatings, "\"E\"", "\"S\"", "\"1\"");
-  game.marked = true;
-  RewriteGameHeader(harness.console, games, game);
+  const GameRef game =
+      ChangedGame(games, withRatings, "\"E\"", "\"S\"", "\"1\"");
+  game.record().marked = true;
+  RewriteGameHeader(harness.console, game);
   EXPECT_EQ(
       "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
       "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
@@ -116,7 +118,7 @@ TEST(RewriteGameHeader, MarkedLineFollowsResultTag) {
       game.text());
 
   // A game that already has a Marked tag gets a second one, first in line.
-  RewriteGameHeader(harness.console, games, game);
+  RewriteGameHeader(harness.console, game);
   EXPECT_EQ(
       "[Event \"E\"]\r\n[Site \"S\"]\r\n[Date \"?\"]\r\n[Round \"1\"]\r\n"
       "[White \"W\"]\r\n[Black \"B\"]\r\n[Result \"1/2-1/2\"]\r\n"
@@ -144,11 +146,10 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness("\n");
     GameTable games;
-    GameRecord& game =
+    const GameRef game =
         ChangedGame(games, GameText(), c.event, c.site, "\"12.3\"");
-    EXPECT_EQ(0, ExitCodeOf(harness, [&] {
-                RewriteGameHeader(harness.console, games, game);
-              }));
+    EXPECT_EQ(0, ExitCodeOf(harness,
+                            [&] { RewriteGameHeader(harness.console, game); }));
     EXPECT_EQ("\a\a\n" + c.shown +
                   "\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
                   "   CHECK SITE TABLE (execution terminating)\n"
@@ -223,11 +224,11 @@ TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
     SCOPED_TRACE(message);
     ConsoleHarness harness;
     GameTable games;
-    GameRecord& game =
+    const GameRef game =
         ChangedGame(games, broken, "\"Ch URS\"", "\"Moskva\"", "\"12.3\"");
-    game.marked = true;
+    game.record().marked = true;
     try {
-      RewriteGameHeader(harness.console, games, game);
+      RewriteGameHeader(harness.console, game);
       ADD_FAILURE() << "returned";
     } catch (const FatalFault& fault) {
       EXPECT_EQ(message, fault.message);
@@ -257,26 +258,26 @@ TEST(SpliceGameText, ReplacesAndInsertsAtZeroBasedOffsets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameTable games;
-    GameRecord& game = games.AddGame("abcdefgh");
-    SpliceGameText(games, game, c.first, c.last, c.value);
+    const GameRef game(games, games.AddGame("abcdefgh"));
+    SpliceGameText(game, c.first, c.last, c.value);
     EXPECT_EQ(c.expected, game.text());
   }
 }
 
 TEST(SpliceGameText, KeepsStorageWhenTheValueFits) {
   GameTable games;
-  GameRecord& game = games.AddGame(GameText());
+  const GameRef game(games, games.AddGame(GameText()));
   const char* storage = game.text().data();
-  SpliceGameText(games, game, 8, 13, "Moscow");
-  SpliceGameText(games, game, 8, 13, "Mos");
+  SpliceGameText(game, 8, 13, "Moscow");
+  SpliceGameText(game, 8, 13, "Mos");
   EXPECT_EQ(storage, game.text().data());
   EXPECT_EQ(GameText("Mos"), game.text());
 
   // A longer value moves the text to new storage of its new length; the old
   // storage is left as it was.
-  GameRecord& other = games.AddGame(GameText());
+  const GameRef other(games, games.AddGame(GameText()));
   const char* before = other.text().data();
-  SpliceGameText(games, other, 8, 13, "Moscow Central Club");
+  SpliceGameText(other, 8, 13, "Moscow Central Club");
   EXPECT_EQ(GameText("Moscow Central Club"), other.text());
   EXPECT_NE(before, other.text().data());
   EXPECT_EQ(GameText(), std::string_view(before, GameText().size()));
@@ -299,14 +300,14 @@ TEST(RewriteGameHeader, WritesValuesThatLieInTheText) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness;
     GameTable games;
-    GameRecord& game = games.AddGame(GameText());
-    ExtractHeaderValues(games, game);
+    const GameRef game(games, games.AddGame(GameText()));
+    ExtractHeaderValues(games, game.record());
     if (c.event != nullptr) {
-      games.SetValue(game, HeaderValue::Event, c.event);
+      game.SetValue(HeaderValue::Event, c.event);
     }
-    game.changed = true;
-    game.marked = true;
-    RewriteGameHeader(harness.console, games, game);
+    game.record().changed = true;
+    game.record().marked = true;
+    RewriteGameHeader(harness.console, game);
     std::string expected = c.expected;
     expected.insert(expected.find("[Result \"1-0\"]") + 14,
                     "\r\n[Marked \"MERVANTO\"]");

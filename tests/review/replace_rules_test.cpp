@@ -152,7 +152,8 @@ TEST(ReplaceRule, RunawayOnTheFirstCallIsNoChange) {
 
 // The anywhere loop stops where the plain repetition of ReplaceFirst would
 // never end, and gives the plain result wherever that repetition ends by
-// itself. Checked on many generated texts and entries.
+// itself. Checked on many generated texts and entries; the only endless
+// repetition among them is a new text equal to the old.
 TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
   std::mt19937 random(20240607);
   const std::string alphabet = "ab\"";
@@ -193,6 +194,7 @@ TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
       EXPECT_EQ(plain, context.workText);
     } else {
       ++endless;
+      EXPECT_EQ(oldText, newText);
       // Endless: the text it stops at is one the repetition keeps.
       ShortText again = context.workText;
       ASSERT_TRUE(ReplaceFirst(newText, oldText, again));

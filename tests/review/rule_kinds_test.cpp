@@ -14,14 +14,15 @@ using testing::Quoted;
 
 // A game of `games` whose accepted and working values are the given ones,
 // quoted.
-GameRecord& GameWith(GameTable& games, std::string_view site,
-                     std::string_view event, std::string_view round) {
-  GameRecord& game = games.AddGame("");
-  games.SetValue(game, HeaderValue::Site, Quoted(site));
+GameRef GameWith(GameTable& games, std::string_view site,
+                 std::string_view event, std::string_view round) {
+  games.AddGame("");
+  const GameRef game = games.GameAt(games.gameCount());
+  game.SetValue(HeaderValue::Site, Quoted(site));
   game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
-  games.SetValue(game, HeaderValue::Event, Quoted(event));
+  game.SetValue(HeaderValue::Event, Quoted(event));
   game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
-  games.SetValue(game, HeaderValue::Round, Quoted(round));
+  game.SetValue(HeaderValue::Round, Quoted(round));
   game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
   return game;
 }
@@ -29,6 +30,14 @@ GameRecord& GameWith(GameTable& games, std::string_view site,
 ChangeEntry Entry(SectionKind kind, std::string from,
                   std::optional<std::string> to, std::uint8_t separator = 1) {
   return ChangeEntry{std::move(from), std::move(to), kind, separator};
+}
+
+// Starts `entry` in `context` and tries it on `game`, as the review does for
+// an entry's first game.
+std::optional<bool> StartAndTry(Console& console, const ChangeEntry& entry,
+                                GameRef game, RuleContext& context) {
+  StartEntry(entry, context);
+  return TryEntryOnGame(console, entry.kind, game, context);
 }
 
 struct KindCase {
@@ -89,20 +98,20 @@ TEST(TryEntryOnGame, EveryKindWorksOnItsValues) {
     testing::ConsoleHarness harness;
     RuleContext context;
     GameTable games;
-    GameRecord& game = GameWith(games, c.site, c.event, c.round);
+    const GameRef game = GameWith(games, c.site, c.event, c.round);
     const std::optional<bool> matched =
-        TryEntryOnGame(harness.console, c.entry, games, game, context);
+        StartAndTry(harness.console, c.entry, game, context);
     ASSERT_TRUE(matched.has_value());
     EXPECT_EQ(c.matched, *matched);
-    EXPECT_EQ(Quoted(c.siteAfter), games.workSite(game));
-    EXPECT_EQ(Quoted(c.eventAfter), games.workEvent(game));
-    EXPECT_EQ(Quoted(c.roundAfter), games.workRound(game));
+    EXPECT_EQ(Quoted(c.siteAfter), game.workSite());
+    EXPECT_EQ(Quoted(c.eventAfter), game.workEvent());
+    EXPECT_EQ(Quoted(c.roundAfter), game.workRound());
     EXPECT_EQ(c.shown, harness.Output());
     EXPECT_EQ(c.matched, context.anyProposal);
     // Accepted values are the review's to change.
-    EXPECT_EQ(Quoted(c.site), games.site(game));
-    EXPECT_EQ(Quoted(c.event), games.event(game));
-    EXPECT_EQ(Quoted(c.round), games.round(game));
+    EXPECT_EQ(Quoted(c.site), game.site());
+    EXPECT_EQ(Quoted(c.event), game.event());
+    EXPECT_EQ(Quoted(c.round), game.round());
   }
 }
 
@@ -110,49 +119,73 @@ TEST(TryEntryOnGame, SetsTheFlagsOfTheChangedFields) {
   testing::ConsoleHarness harness;
   RuleContext context;
   GameTable games;
-  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
-  TryEntryOnGame(harness.console,
-                 Entry(SectionKind::SiteEventReplace, "GER", "Germany"), games,
-                 game, context);
+  const GameRef game = GameWith(games, "Berlin GER", "Open", "1");
+  StartAndTry(harness.console,
+              Entry(SectionKind::SiteEventReplace, "GER", "Germany"), game,
+              context);
   EXPECT_TRUE(context.siteChanged);
   EXPECT_FALSE(context.eventChanged);
   EXPECT_FALSE(context.roundChanged);
 
-  GameRecord& round = GameWith(games, "Berlin", "Open", "1.2");
-  TryEntryOnGame(harness.console, Entry(SectionKind::RoundReplace, "n.n", "n"),
-                 games, round, context);
+  const GameRef round = GameWith(games, "Berlin", "Open", "1.2");
+  StartAndTry(harness.console, Entry(SectionKind::RoundReplace, "n.n", "n"),
+              round, context);
   EXPECT_TRUE(context.roundChanged);
+  EXPECT_FALSE(context.siteChanged);
   EXPECT_FALSE(context.eventChanged);
 }
 
-TEST(TryEntryOnGame, FillsTheContextFromTheEntry) {
-  testing::ConsoleHarness harness;
+TEST(StartEntry, FillsTheContextFromTheEntry) {
   RuleContext context;
-  GameTable games;
   context.toText = "stale";
-  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
-  TryEntryOnGame(harness.console,
-                 Entry(SectionKind::SiteReplace, "GER", std::nullopt, 0), games,
-                 game, context);
+  context.siteChanged = true;
+  context.eventChanged = true;
+  context.roundChanged = true;
+  context.anyProposal = true;
+  context.silent = true;
+  StartEntry(Entry(SectionKind::SiteReplace, "GER", std::nullopt, 0), context);
   EXPECT_EQ("GER", context.fromText);
   EXPECT_EQ("", context.toText);
   EXPECT_EQ(0, context.separator);
-  EXPECT_EQ("\"Berlin\"", games.workSite(game));
+  EXPECT_FALSE(context.siteChanged);
+  EXPECT_FALSE(context.eventChanged);
+  EXPECT_FALSE(context.roundChanged);
+  EXPECT_FALSE(context.anyProposal);
+  EXPECT_TRUE(context.silent);  // the review's, over all entries
+}
+
+TEST(TryEntryOnGame, OneStartServesEveryGame) {
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  GameTable games;
+  const GameRef first = GameWith(games, "Berlin GER", "Open", "1");
+  const GameRef second = GameWith(games, "Bonn", "Open", "1");
+  const GameRef third = GameWith(games, "GER Koeln", "Open", "1");
+  StartEntry(Entry(SectionKind::SiteReplace, "GER", "Germany"), context);
+  for (const GameRef game : {first, second, third}) {
+    TryEntryOnGame(harness.console, SectionKind::SiteReplace, game, context);
+  }
+  EXPECT_EQ("\"Berlin Germany\"", first.workSite());
+  EXPECT_EQ("\"Bonn\"", second.workSite());
+  EXPECT_EQ("\"Germany Koeln\"", third.workSite());
+  EXPECT_EQ(" \"Berlin Germany\"\n \"Germany Koeln\"\n", harness.Output());
 }
 
 TEST(TryEntryOnGame, UnknownSectionTriesNothing) {
   testing::ConsoleHarness harness;
   RuleContext context;
   GameTable games;
-  GameRecord& game = GameWith(games, "GER", "GER", "1");
-  game.proposed = true;
-  const std::optional<bool> matched = TryEntryOnGame(
-      harness.console, Entry(SectionKind::UnknownSection, "GER", "Germany"),
-      games, game, context);
-  EXPECT_FALSE(matched.has_value());
-  EXPECT_EQ("\"GER\"", games.workSite(game));
-  EXPECT_EQ("\"GER\"", games.workEvent(game));
-  EXPECT_TRUE(game.proposed);
+  const GameRef game = GameWith(games, "GER", "GER", "1");
+  game.record().proposed = true;
+  for (const SectionKind kind :
+       {SectionKind::UnknownSection, SectionKind::None}) {
+    const std::optional<bool> matched = StartAndTry(
+        harness.console, Entry(kind, "GER", "Germany"), game, context);
+    EXPECT_FALSE(matched.has_value());
+  }
+  EXPECT_EQ("\"GER\"", game.workSite());
+  EXPECT_EQ("\"GER\"", game.workEvent());
+  EXPECT_TRUE(game.record().proposed);
   EXPECT_FALSE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
 }
@@ -162,12 +195,11 @@ TEST(TryEntryOnGame, SilentStoresWithoutShowing) {
   RuleContext context;
   GameTable games;
   context.silent = true;
-  GameRecord& game = GameWith(games, "Berlin GER", "Open", "1");
-  EXPECT_EQ(true,
-            TryEntryOnGame(harness.console,
-                           Entry(SectionKind::SiteReplace, "GER", "Germany"),
-                           games, game, context));
-  EXPECT_EQ("\"Berlin Germany\"", games.workSite(game));
+  const GameRef game = GameWith(games, "Berlin GER", "Open", "1");
+  EXPECT_EQ(true, StartAndTry(harness.console,
+                              Entry(SectionKind::SiteReplace, "GER", "Germany"),
+                              game, context));
+  EXPECT_EQ("\"Berlin Germany\"", game.workSite());
   EXPECT_TRUE(context.anyProposal);
   EXPECT_EQ("", harness.Output());
 }

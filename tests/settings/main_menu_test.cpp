@@ -507,54 +507,5 @@ TEST(OutputSubmenu, MapsTheFourChoices) {
             invalid.Output());
 }
 
-TEST(IsAllDigits, NeedsDigitsOnly) {
-  const std::pair<const char*, bool> cases[] = {
-      {"", false},   {"0", true},   {"007", true}, {"12a", false},
-      {" 1", false}, {"-1", false}, {"+1", false}, {"3:", false},
-      {"9", true},   {"/", false},
-  };
-  for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(expected, IsAllDigits(text));
-  }
-}
-
-TEST(CountWords, CountsAsSqueezed) {
-  const std::pair<const char*, int> cases[] = {
-      {"", 0},      {"   ", 0},         {"\t \t", 0},
-      {"a", 1},     {" a  b ", 2},      {"a\tb", 2},
-      {"1 2 3", 3}, {"3:games.pgn", 1}, {"  3 x\t", 2},
-  };
-  for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(expected, CountWords(text));
-  }
-}
-
-TEST(CompareNoCase, UpperCasesASCIILettersOnly) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int expected;
-  };
-  const Case cases[] = {
-      {"SiteTab.txt", "sitetab.txt", 0},
-      {"", "", 0},
-      {"a", "b", -1},
-      {"B", "a", 1},
-      {"ab", "abc", -1},
-      {"abc", "AB", 1},
-      {"", "a", -1},
-      {"[", "a", 1},  // 'a' compares as 'A', below '['
-      {"trial.txt", "dir/trial.txt", 1},
-      {"\xe9", "\xc9", 1},  // no case beyond ASCII
-      {"a", "\x80", -1},    // bytes compare unsigned
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-    EXPECT_EQ(c.expected, CompareNoCase(c.a, c.b));
-  }
-}
-
 }  // namespace
 }  // namespace tagmend

@@ -206,32 +206,5 @@ TEST(AssignInHome, BareNamesGoToTheHome) {
   EXPECT_EQ("cfg/Tagmend.INI", AssignInHome("/opt/Tools/", "cfg/Tagmend.INI"));
 }
 
-TEST(ReplaceFileContent, ReplacesWholeAndKeepsPermissions) {
-  ScopedTempDir dir;
-  WriteFile("a.txt", "old content that is longer");
-  fs::permissions("a.txt", fs::perms::owner_read | fs::perms::owner_write |
-                               fs::perms::group_read);
-  ASSERT_TRUE(ReplaceFileContent("a.txt", "new"));
-  EXPECT_EQ("new", testing::ReadFile("a.txt"));
-  EXPECT_EQ(
-      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
-      fs::status("a.txt").permissions());
-  EXPECT_FALSE(ReplaceFileContent("nowhere/a.txt", "new"));
-  EXPECT_EQ(ENOENT, errno);
-  EXPECT_EQ(1u, EntriesIn(dir.path()));
-}
-
-TEST(ReplaceFileContent, WritesThroughALink) {
-  ScopedTempDir dir;
-  fs::create_directory("cfg");
-  WriteFile("cfg/real.ini", "old");
-  fs::create_symlink("cfg/real.ini", "Tagmend.INI");
-  ASSERT_TRUE(ReplaceFileContent("Tagmend.INI", "new"));
-  EXPECT_TRUE(fs::is_symlink("Tagmend.INI"));
-  EXPECT_EQ("new", testing::ReadFile("cfg/real.ini"));
-  EXPECT_EQ(2u, EntriesIn(dir.path()));
-  EXPECT_EQ(1u, EntriesIn(dir.path() / "cfg"));
-}
-
 }  // namespace
 }  // namespace tagmend

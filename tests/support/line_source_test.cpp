@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> AllLines(LineSource& source) {
   std::vector<std::string> lines;
   std::string_view line;
-  while (source.ReadLine(line)) {
+  while (source.NextLine(line)) {
     EXPECT_FALSE(lines.size() > 100000) << "the source does not end";
     lines.emplace_back(line);
     if (lines.size() > 100000) {
@@ -26,7 +26,7 @@ std::vector<std::string> AllLines(LineSource& source) {
   }
   EXPECT_TRUE(source.AtEnd());
   line = "left over";
-  EXPECT_FALSE(source.ReadLine(line));
+  EXPECT_FALSE(source.NextLine(line));
   EXPECT_TRUE(line.empty());
   return lines;
 }
@@ -62,7 +62,7 @@ const std::pair<std::string, Lines> kTextCases[] = {
     {"\xe9t\xe9\t \n", {"\xe9t\xe9\t "}},
 };
 
-TEST(LineSourceReadLine, SplitsTextIntoLines) {
+TEST(LineSourceNextLine, SplitsTextIntoLines) {
   for (const auto& [text, expected] : kTextCases) {
     SCOPED_TRACE(testing::Visible(text));
     LineSource source = LineSource::FromText(text);
@@ -70,7 +70,7 @@ TEST(LineSourceReadLine, SplitsTextIntoLines) {
   }
 }
 
-TEST(LineSourceReadLine, AtEndIsSetWithTheLastLine) {
+TEST(LineSourceNextLine, AtEndIsSetWithTheLastLine) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"a\nb", 2}, {"a\nb\n", 2}, {"a\nb\r\n", 2}, {"a\n\n", 2}, {"x", 1},
   };
@@ -79,7 +79,7 @@ TEST(LineSourceReadLine, AtEndIsSetWithTheLastLine) {
     LineSource source = LineSource::FromText(text);
     std::string_view line;
     for (std::size_t i = 1; i <= lineCount; ++i) {
-      ASSERT_TRUE(source.ReadLine(line));
+      ASSERT_TRUE(source.NextLine(line));
       EXPECT_EQ(i == lineCount, source.AtEnd()) << "after line " << i;
     }
   }
@@ -87,7 +87,7 @@ TEST(LineSourceReadLine, AtEndIsSetWithTheLastLine) {
   EXPECT_TRUE(LineSource::FromText("\xEF\xBB\xBF").AtEnd());
 }
 
-TEST(LineSourceReadLine, KeepsALongLineWhole) {
+TEST(LineSourceNextLine, KeepsALongLineWhole) {
   std::string longLine;
   for (int i = 0; i < 200000; ++i) {
     longLine.push_back(static_cast<char>('a' + i % 26));
@@ -149,7 +149,7 @@ TEST(LineSourceOpen, LinesStayValidWhileTheSourceLives) {
   ASSERT_TRUE(source.has_value());
   std::vector<std::string_view> views;
   std::string_view line;
-  while (source->ReadLine(line)) {
+  while (source->NextLine(line)) {
     views.push_back(line);
   }
   ASSERT_EQ(expected.size(), views.size());
@@ -177,7 +177,7 @@ TEST(LineSourceOpen, ViewsSurviveThePagesGivenBack) {
   ASSERT_TRUE(source.has_value());
   std::vector<std::string_view> views;
   std::string_view line;
-  while (source->ReadLine(line)) {
+  while (source->NextLine(line)) {
     views.push_back(line);
   }
   ASSERT_EQ(kLines, views.size());
@@ -202,10 +202,10 @@ TEST(LineSourceMove, KeepsThePositionAndTheText) {
   for (auto& [name, source] : sources) {
     SCOPED_TRACE(name);
     std::string_view line;
-    ASSERT_TRUE(source.ReadLine(line));
+    ASSERT_TRUE(source.NextLine(line));
     EXPECT_EQ("one", line);
     LineSource moved(std::move(source));
-    ASSERT_TRUE(moved.ReadLine(line));
+    ASSERT_TRUE(moved.NextLine(line));
     EXPECT_EQ("two", line);
     LineSource assigned = LineSource::FromText("other\n");
     assigned = std::move(moved);

@@ -44,5 +44,18 @@ TEST(SectionName, DisplayNamesAndTheMaxout) {
   }
 }
 
+TEST(FindCatalogueRow, KindsOutsideTheCatalogueWorkOnNothing) {
+  for (const int kind : {13, 200}) {
+    SCOPED_TRACE(kind);
+    const CatalogueRow& row = FindCatalogueRow(static_cast<SectionKind>(kind));
+    EXPECT_EQ(SectionFields::None, row.fields);
+    EXPECT_FALSE(row.patternValue);
+    EXPECT_TRUE(row.secondValueAllowed);
+  }
+  // Each kind finds its own row, not the first with its facts.
+  EXPECT_EQ(SectionKind::RoundDrop,
+            FindCatalogueRow(SectionKind::RoundDrop).kind);
+}
+
 }  // namespace
 }  // namespace tagmend

@@ -7,10 +7,15 @@
 //   stdout     the expected standard output, byte for byte
 //   exit_code  the expected exit code (999 is seen as 999 mod 256)
 //
-// In the standard output and the files left behind, the run's directory
-// reads "{dir}", so that cases can show absolute names.
-//   expected/  the files the directory must hold afterwards, exactly these
-//              and byte for byte; absent: the files of files/ unchanged
+//   expected/  optional; the files the run creates or changes, as they
+//              must read afterwards
+//   removed    optional; the files of files/ the run removes, one per line
+//
+// After the run the directory holds exactly the files of expected/, byte for
+// byte, and every other file of files/ not listed in removed, unchanged: a
+// file the run leaves as it was is not repeated in expected/. In the
+// standard output and in the files of expected/, the run's directory reads
+// "{dir}", so that cases can show absolute names.
 //
 // The executable is copied into the directory, so a run with an argument
 // has that directory as its home directory. Input that runs out takes the
@@ -156,11 +161,18 @@ TEST_P(Transcript, MatchesByteForByte) {
 
   std::map<std::string, std::string> left = FilesBelow(dir);
   left.erase(kExecutableName);
-  const fs::path expectedDir = fs::exists(caseDir / "expected")
-                                   ? caseDir / "expected"
-                                   : caseDir / "files";
-  const std::map<std::string, std::string> expected = FilesBelow(expectedDir);
-  for (const auto& [name, bytes] : expected) {
+  const std::map<std::string, std::string> changed =
+      FilesBelow(caseDir / "expected");
+  std::map<std::string, std::string> unchanged = FilesBelow(caseDir / "files");
+  if (fs::exists(caseDir / "removed")) {
+    for (const std::string& name : Lines(ReadFile(caseDir / "removed"))) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(1u, unchanged.erase(name)) << "removed file not in files/";
+      EXPECT_EQ(0u, left.count(name)) << "file " << name << " not removed";
+    }
+  }
+  for (const auto& [name, bytes] : changed) {
+    unchanged.erase(name);
     SCOPED_TRACE(name);
     auto found = left.find(name);
     if (found == left.end()) {
@@ -171,8 +183,19 @@ TEST_P(Transcript, MatchesByteForByte) {
                                   WithDirectoryPlaceholder(found->second, dir)))
         << "file " << name;
   }
+  for (const auto& [name, bytes] : unchanged) {
+    SCOPED_TRACE(name);
+    auto found = left.find(name);
+    if (found == left.end()) {
+      ADD_FAILURE() << "file " << name << " of files/ is gone";
+      continue;
+    }
+    EXPECT_EQ("", FirstDifference(bytes, found->second))
+        << "file " << name << " of files/ changed";
+  }
   for (const auto& [name, bytes] : left) {
-    EXPECT_TRUE(expected.count(name) == 1) << "unexpected file " << name;
+    EXPECT_TRUE(changed.count(name) == 1 || unchanged.count(name) == 1)
+        << "unexpected file " << name;
   }
 }
 
