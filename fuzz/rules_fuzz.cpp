@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     tableText += parts[1];
     LineSource source = LineSource::FromText(tableText);
     ReaderState state;
-    LoadChangeTable(harness.console, source, state, table);
+    LoadChangeTable(harness.console, source, state, table, "table");
   }
   if (table.entryCount() != 1) {
     return 0;

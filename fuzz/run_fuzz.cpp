@@ -194,9 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::ostringstream out;
   std::ostringstream err;
   Console console(in, out, err);
-  CommandLine commandLine;
-  commandLine.programPath = (directory / "tagmend").string();
-  commandLine.currentDirectory = directory.string();
+  const CommandLine commandLine;
   const int exitCode = RunTagmend(commandLine, console);
   const std::string output = out.str();
   const std::map<std::string, std::string> after = Files();
@@ -209,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     tagmend::fuzz::Require(holds, promise);
   };
 
-  Require(exitCode == 0 || exitCode == 1 || exitCode == 3 || exitCode == 999,
+  Require(exitCode == kExitNormal || exitCode == kExitFileFault ||
+              exitCode == kExitInputEnded || exitCode == kExitInternalError,
           "a run ends with a designed exit code");
   // The fatal dialogue ends the console output; the only fatal error that
   // input may cause is the quote error.

@@ -40,7 +40,7 @@ Loaded Load(std::string text) {
   LineSource source = LineSource::FromText(std::move(text));
   ReaderState state;
   try {
-    LoadChangeTable(harness.console, source, state, loaded.table);
+    LoadChangeTable(harness.console, source, state, loaded.table, "table");
   } catch (const FatalFault& fault) {
     Require(false, "the loader ends no run: " + fault.message);
   } catch (const ProgramEnd&) {

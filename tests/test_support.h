@@ -2,13 +2,16 @@
 
 // Helpers shared by the tests: a console over string streams, a fresh
 // temporary directory per test, a file size limit that makes writes fail,
-// whole-file reads and writes, and a readable
-// account of where two byte strings first differ.
+// parts of a test run in a child process (bounded in time, as an
+// unprivileged user, or on a small file system), whole-file reads and
+// writes, and a readable account of where two byte strings first differ.
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -97,6 +100,27 @@ class FileSizeLimit {
   rlimit previous_{};
   void (*previousHandler_)(int);
 };
+
+// Runs `body` in a child process that is ended after `seconds` (SIGALRM),
+// so that a body that blocks fails instead of stalling the tests. The
+// child's assertions are printed by the child; the test fails here when the
+// child failed or did not end by itself.
+void RunInChild(const std::function<void()>& body, unsigned seconds = 30);
+
+// The user and group that RunUnprivileged takes when run as root.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs `body` as a user who may not write what others own and is bound by
+// file permissions: directly when this process is not root, otherwise in a
+// child process (as RunInChild) as user and group kUnprivilegedId with no
+// other groups. `body` makes its own temporary directory.
+void RunUnprivileged(const std::function<void()>& body);
+
+// Runs `body` in a child process (as RunInChild) whose current directory is
+// a new tmpfs of `bytes` bytes, mounted in a mount namespace of the child's
+// own, so that it ends with the child. Skips the test when no tmpfs can be
+// mounted (the process is not root).
+void RunOnSmallFileSystem(std::size_t bytes, const std::function<void()>& body);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);

@@ -51,8 +51,9 @@ GameRecord& GameTable::AddGame(std::string_view text) {
 
 void GameTable::SetTextValue(GameRecord& game, HeaderValue which,
                              std::size_t offset, std::size_t size) {
-  if (offset > UINT32_MAX) {
-    // Beyond the reach of a reference into the text.
+  if (offset > UINT32_MAX || size >= GameRecord::kInlineValueLimit) {
+    // Beyond the reach of a reference into the text, or too long for its
+    // length byte.
     SetValue(game, which, game.text().substr(offset, size));
     return;
   }
@@ -76,7 +77,7 @@ void GameTable::SetValue(GameRecord& game, HeaderValue which,
   }
   const auto index = static_cast<unsigned>(which);
   game.valueRefs_[index] = found->second;
-  game.valueSizes_[index] = static_cast<std::uint8_t>(value.size());
+  game.valueSizes_[index] = 0;  // the pool holds the length
   game.pooled_ = static_cast<std::uint8_t>(game.pooled_ | (1u << index));
 }
 

@@ -11,11 +11,12 @@
 //
 // A record holds no storage of its own. Game texts live in large blocks the
 // table owns; a record keeps a pointer and a length. Each value is a small
-// reference: an offset and a length in the game's text while it is the text
-// that was extracted, and the number of a value in the table's value pool
-// once a rule gives it another text. Copying a value (accepting, undoing)
-// copies the reference; the table reads a value through it. Nothing the
-// table hands out moves or is freed before ReleaseGames.
+// reference: an offset and a one-byte length in the game's text while it is
+// the text that was extracted and shorter than kInlineValueLimit, and the
+// number of a value in the table's value pool once a rule gives it another
+// text or when it is longer. Values have no length limit. Copying a value
+// (accepting, undoing) copies the reference; the table reads a value through
+// it. Nothing the table hands out moves or is freed before ReleaseGames.
 
 #include <array>
 #include <cstddef>
@@ -62,7 +63,9 @@ class GameRecord {
                                         (((pooled_ >> source) & 1u) << target));
   }
 
-  static constexpr std::size_t kValueCapacity = 255;
+  // A value in the text of at least this many characters is kept in the
+  // value pool, which holds its length.
+  static constexpr std::size_t kInlineValueLimit = 255;
 
   std::int64_t loadNumber = 0;  // 1-based position in load order
 
@@ -163,13 +166,11 @@ class GameTable {
   }
 
   // Makes the `size` characters at 0-based `offset` of the text of `game`
-  // the value `which`. REQUIRES: `size` is at most kValueCapacity and the
-  // characters lie in the text.
+  // the value `which`. REQUIRES: the characters lie in the text.
   void SetTextValue(GameRecord& game, HeaderValue which, std::size_t offset,
                     std::size_t size);
   // Makes a copy of `value` in the value pool, which keeps each distinct
-  // value once, the value `which` of `game`. REQUIRES: `value` has at most
-  // kValueCapacity characters.
+  // value once, the value `which` of `game`.
   void SetValue(GameRecord& game, HeaderValue which, std::string_view value);
 
   // Releases every record, every text and value, and the table itself.
@@ -216,8 +217,7 @@ class GameRef {
   std::string_view workRound() const { return Value(HeaderValue::WorkRound); }
 
   // Gives the value `which` the text `value`, kept in the table's value
-  // pool. REQUIRES: `value` has at most GameRecord::kValueCapacity
-  // characters.
+  // pool.
   void SetValue(HeaderValue which, std::string_view value) const {
     table_->SetValue(*record_, which, value);
   }

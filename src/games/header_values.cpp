@@ -1,6 +1,5 @@
 #include "games/header_values.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -8,13 +7,10 @@ namespace tagmend {
 
 namespace {
 
-// An extracted value keeps at most this many characters.
-constexpr std::size_t kHeaderValueCapacity = GameRecord::kValueCapacity;
-
-// The next quoted value at or after `scan`, both quotes included, cut to
-// kHeaderValueCapacity characters; leaves `scan` on its closing quote. A
-// missing quote gives what is there: an empty value without an opening
-// quote, the rest of the text without a closing one, and `scan` at the end.
+// The next quoted value at or after `scan`, both quotes included, however
+// long; leaves `scan` on its closing quote. A missing quote gives what is
+// there: an empty value without an opening quote, the rest of the text
+// without a closing one, and `scan` at the end.
 std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
   const std::size_t open = text.find('"', scan);
   if (open == std::string_view::npos) {
@@ -25,7 +21,7 @@ std::string_view NextQuotedValue(std::string_view text, std::size_t& scan) {
   scan = close == std::string_view::npos ? text.size() : close;
   const std::size_t length =
       close == std::string_view::npos ? text.size() - open : close - open + 1;
-  return text.substr(open, std::min(length, kHeaderValueCapacity));
+  return text.substr(open, length);
 }
 
 }  // namespace

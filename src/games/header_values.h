@@ -2,7 +2,7 @@
 
 // Takes the Event, Site and Round values out of a loaded game's text by
 // position (the first, second and fourth quoted values), quotes included,
-// each cut to 255 characters, as accepted and as working values.
+// whole however long, as accepted and as working values.
 
 #include "games/game_table.h"
 

@@ -5,6 +5,7 @@
 
 #include "support/file_utils.h"
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -27,10 +28,15 @@ void ReadNonBlankLine(LineSource& source, ReaderState& state) {
 
 LineSource OpenInputOrStop(Console& console, std::string_view home,
                            std::string_view name) {
-  name = name.substr(0, kFileNameCapacity);
-  int code = 0;
-  std::optional<LineSource> source =
-      LineSource::Open(MakePath(home, name), code);
+  name = Utf8Cut(name, kFileNameCapacity);
+  const std::string path = MakePath(home, name);
+  // A named pipe, a device or a directory cannot be read as a text file,
+  // and opening a pipe could wait for ever: refused before the open.
+  int code = CheckRegularFile(path);
+  std::optional<LineSource> source;
+  if (code == 0) {
+    source = LineSource::Open(path, code);
+  }
   if (!source) {
     StopCouldNotOpen(console, name, code);
   }

@@ -12,78 +12,76 @@
 
 namespace tagmend {
 
-int Destination::OpenForAppend(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+int Destination::OpenDevice(const std::string& path, int flags, bool& handled) {
+  // A device or other file that is not regular cannot be replaced by a
+  // rename; it is written directly, the link followed. O_NONBLOCK: a named
+  // pipe that nobody reads is refused at once instead of waiting for ever.
+  handled = false;
+  const std::string target = FollowLink(path);
+  struct stat info {};
+  if (path.empty() || path.back() == '/' ||
+      ::stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode) ||
+      S_ISDIR(info.st_mode)) {
+    return 0;
+  }
+  handled = true;
+  fd_ = ::open(target.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     return errno;
   }
-  appending_ = true;
-  inPlacePath_ = path;
-  inPlace_ = BlockWriter(fd_);
-  struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-    regular_ = true;
-    originalSize_ = info.st_size;
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status < 0 || ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    Discard();
+    return code;
   }
+  direct_ = BlockWriter(fd_);
   return 0;
 }
 
+int Destination::OpenForAppend(const std::string& path) {
+  bool device = false;
+  const int code = OpenDevice(path, O_APPEND, device);
+  if (device) {
+    return code;
+  }
+  return replacement_.OpenForAppend(path) ? 0 : errno;
+}
+
 int Destination::OpenForCreate(const std::string& path) {
-  // A device or other file that is not regular cannot be replaced by a
-  // rename; it is written directly, the link followed.
-  const std::string target = FollowLink(path);
-  struct stat info {};
-  if (!path.empty() && path.back() != '/' &&
-      ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISDIR(info.st_mode)) {
-    fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0) {
-      return errno;
-    }
-    inPlacePath_ = target;
-    inPlace_ = BlockWriter(fd_);
-    return 0;
+  bool device = false;
+  const int code = OpenDevice(path, O_TRUNC, device);
+  if (device) {
+    return code;
   }
   return replacement_.Open(path) ? 0 : errno;
 }
 
 bool Destination::Put(std::string_view bytes) {
-  return fd_ >= 0 ? inPlace_.Put(bytes) : replacement_.Write(bytes);
+  return fd_ >= 0 ? direct_.Put(bytes) : replacement_.Write(bytes);
 }
 
 int Destination::Complete() {
   if (fd_ < 0) {
     return replacement_.Commit() ? 0 : errno;
   }
-  if (!inPlace_.Flush() || (regular_ && ::fsync(fd_) != 0)) {
+  if (!direct_.Flush()) {
     const int code = errno;
     Discard();
     return code;
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    const int code = errno;
-    if (appending_ && regular_) {
-      const int again = ::open(inPlacePath_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (again >= 0) {
-        ::ftruncate(again, static_cast<off_t>(originalSize_));
-        ::close(again);
-      }
-    }
-    return code;
-  }
-  return 0;
+  direct_ = BlockWriter();
+  return ::close(fd) != 0 ? errno : 0;
 }
 
 void Destination::Discard() {
   if (fd_ >= 0) {
-    if (appending_ && regular_) {
-      ::ftruncate(fd_, static_cast<off_t>(originalSize_));
-    }
     ::close(fd_);
     fd_ = -1;
   }
+  direct_ = BlockWriter();
   replacement_.Discard();
 }
 
@@ -138,6 +136,7 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
     console.BlankLine();
     console.WriteLine("IOError while trying to open " + std::string(name));
     Pause(console);
+    opened.failed = true;
     return opened;
   }
   if (choice == 'A') {
@@ -180,8 +179,16 @@ bool WriteGames(Console& console, Destination& file, const GameTable& games) {
   }
   Beep(console);
   console.BlankLine();
-  console.WriteLine(" IOError while writing " + file.displayName() + ": " +
-                    std::strerror(code));
+  if (file.damaged()) {
+    // Rewritten in place and stopped part way: the old content is gone.
+    console.WriteLine(" IOError while writing " + file.displayName() +
+                      " in place: " + std::strerror(code));
+    console.WriteLine(" " + file.displayName() +
+                      " is incomplete: it holds part of the new content");
+  } else {
+    console.WriteLine(" IOError while writing " + file.displayName() + ": " +
+                      std::strerror(code));
+  }
   Pause(console);
   return false;
 }

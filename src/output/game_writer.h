@@ -2,9 +2,11 @@
 
 // The destination file: opened (after a question when it exists, as the
 // output option says), written with one empty line and then every game's
-// text followed by an empty line, and never left half-written: a created or
-// overwritten destination is written to a temporary file beside it and
-// renamed over it when complete; a failed append is cut back.
+// text followed by an empty line, and never left half-written: the complete
+// new content (for an append, the old content followed by the new games) is
+// written to a temporary file beside it and renamed over it, or, where a
+// rename would lose the file's links, owner or directory rights, copied into
+// it in place once complete (see SafeFileWriter).
 
 #include <cstdint>
 #include <memory>
@@ -20,10 +22,9 @@
 namespace tagmend {
 
 // An open destination, made by OpenDestination and completed by WriteGames.
-// A created or overwritten file is written through a SafeFileWriter. An
-// append goes to the file itself and is cut back to the length it had when
-// it fails; a device or other file that is not regular is written directly.
-// One that is destroyed before it is completed is discarded.
+// A regular file, created, overwritten or appended to, is written through a
+// SafeFileWriter; a device or other file that is not regular is written
+// directly. One that is destroyed before it is completed is discarded.
 class Destination {
  public:
   explicit Destination(std::string displayName)
@@ -50,28 +51,33 @@ class Destination {
   // The name as passed to OpenDestination, for reports.
   const std::string& displayName() const { return displayName_; }
 
+  // Whether a failed Complete had begun to overwrite the file in place, so
+  // that it holds part of the new content.
+  bool damaged() const { return replacement_.damaged(); }
+
  private:
+  // Opens a device or other file that is not regular, to be written
+  // directly; 0, or the system's error number. Sets `handled` when `path`
+  // names such a file.
+  int OpenDevice(const std::string& path, int flags, bool& handled);
+
   std::string displayName_;
-  SafeFileWriter replacement_;  // a created or overwritten file
-  // An append, or a file that is not regular, is written in place.
-  int fd_ = -1;
-  BlockWriter inPlace_;
-  std::string inPlacePath_;
-  bool appending_ = false;
-  bool regular_ = false;
-  std::int64_t originalSize_ = 0;  // the length an append is cut back to
+  SafeFileWriter replacement_;  // a regular file
+  int fd_ = -1;                 // a file that is not regular
+  BlockWriter direct_;
 };
 
 struct OpenedDestination {
   std::unique_ptr<Destination> file;  // null: not opened
   ShortText outputWord{31};           // "written" or "appended"
+  bool failed = false;  // not opened because the open failed, not cancelled
 };
 
 // Opens the destination `name` (resolved against `home`). A missing one is
 // created; an existing one is overwritten without a question when
 // `outputOption` is 0, appended to without one when it is 2, and otherwise
 // the user is asked (AskExistingFile). A null file when the user cancelled
-// or the open failed (reported).
+// or the open failed (reported, and `failed` set).
 OpenedDestination OpenDestination(Console& console, std::string_view home,
                                   std::string_view name,
                                   std::uint8_t outputOption);

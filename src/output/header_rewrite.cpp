@@ -1,14 +1,11 @@
 #include "output/header_rewrite.h"
 
 #include <algorithm>
-#include <array>
+#include <string>
 
 namespace tagmend {
 
 namespace {
-
-// A value written into a tag keeps at most this many characters.
-constexpr std::size_t kWrittenValueCapacity = 127;
 
 constexpr std::string_view kTagClosing = "\"]";
 constexpr std::string_view kMarkedLine = "\r\n[Marked \"MERVANTO\"]";
@@ -99,23 +96,14 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
   return {openingQuote, closing, closingEnd};
 }
 
-// Writes `accepted`, cut to 127 characters, over the quoted value of the
-// tag that `opening` begins.
+// Writes `accepted`, whole, over the quoted value of the tag that `opening`
+// begins.
 void RewriteTagValue(Console& console, GameRef game, std::string_view opening,
                      std::string_view accepted, std::string_view noOpening,
                      std::string_view noClosing) {
   const TagValue tag = FindTagValue(game.text(), opening, noOpening, noClosing);
-  const std::string_view value = accepted.substr(0, kWrittenValueCapacity);
-  CheckValueQuotes(console, value);
-  SpliceGameText(game, tag.openingQuote, tag.closingQuote, value);
-}
-
-// A copy of `value`, cut to 127 characters, in `storage`.
-std::string_view CopyValue(std::string_view value,
-                           std::array<char, kWrittenValueCapacity>& storage) {
-  const std::string_view cut = value.substr(0, kWrittenValueCapacity);
-  std::copy(cut.begin(), cut.end(), storage.begin());
-  return {storage.data(), cut.size()};
+  CheckValueQuotes(console, accepted);
+  SpliceGameText(game, tag.openingQuote, tag.closingQuote, accepted);
 }
 
 }  // namespace
@@ -123,12 +111,9 @@ std::string_view CopyValue(std::string_view value,
 void RewriteGameHeader(Console& console, GameRef game) {
   // The accepted values may lie in the text the splices change, so they are
   // copied first.
-  std::array<char, kWrittenValueCapacity> eventCopy;
-  std::array<char, kWrittenValueCapacity> siteCopy;
-  std::array<char, kWrittenValueCapacity> roundCopy;
-  const std::string_view event = CopyValue(game.event(), eventCopy);
-  const std::string_view site = CopyValue(game.site(), siteCopy);
-  const std::string_view round = CopyValue(game.round(), roundCopy);
+  const std::string event(game.event());
+  const std::string site(game.site());
+  const std::string round(game.round());
   RewriteTagValue(console, game, "[Event \"", event, "Logic 4238",
                   "Logic 4239");
   RewriteTagValue(console, game, "[Site \"", site, "Logic 4240", "Logic 4241");

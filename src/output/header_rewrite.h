@@ -18,8 +18,8 @@
 namespace tagmend {
 
 // Replaces the quoted values of the Event, Site and Round tags, in that
-// order, by `event`, `site` and `round` (each cut to 127 characters and
-// checked by CheckValueQuotes); then, when `marked` is set, inserts a line
+// order, by the accepted `event`, `site` and `round`, each whole and
+// checked by CheckValueQuotes; then, when `marked` is set, inserts a line
 // end and [Marked "MERVANTO"] after the Result tag. A missing tag opening or
 // closing ends the run ("Logic 4238" to "Logic 4245"). The values may lie
 // in the text, so afterwards they no longer hold what was extracted; they

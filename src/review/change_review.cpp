@@ -1,10 +1,18 @@
 #include "review/change_review.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "review/exchange_rules.h"
+#include "review/mask_patterns.h"
 #include "review/replace_rules.h"
 #include "review/rule_kinds.h"
+#include "review/value_index.h"
 #include "support/short_text.h"
 #include "support/text_utils.h"
 
@@ -31,59 +39,345 @@ void ShowOptions(Console& console) {
   console.BlankLine();
 }
 
-// Makes the working values of every proposed game its accepted values.
-void AcceptProposals(GameTable& games) {
-  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-    const GameRef game = games.GameAt(i);
-    GameRecord& record = game.record();
-    if (!record.proposed) {
-      continue;
+// Records in `log` each value of `game` whose working value differs from
+// its accepted one, as accepting the proposal of the entry at `entry` will
+// change it.
+void LogAcceptedValues(ChangeLog& log, const GameRef& game, std::size_t entry) {
+  const struct {
+    std::string_view field;
+    HeaderValue accepted;
+    HeaderValue working;
+  } fields[] = {
+      {"Site", HeaderValue::Site, HeaderValue::WorkSite},
+      {"Event", HeaderValue::Event, HeaderValue::WorkEvent},
+      {"Round", HeaderValue::Round, HeaderValue::WorkRound},
+  };
+  for (const auto& field : fields) {
+    const std::string_view before = game.Value(field.accepted);
+    const std::string_view after = game.Value(field.working);
+    if (before != after) {
+      log.push_back({game.record().loadNumber, field.field, std::string(before),
+                     std::string(after), entry});
     }
-    game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
-    game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
-    game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
-    record.proposed = false;
-    record.changed = true;
   }
 }
 
-// Copies the accepted values back into the working values of every proposed
-// game, for each field the entry changed in any game, and lists them.
-void UndoProposals(Console& console, GameTable& games,
-                   const RuleContext& context) {
-  console.BlankLine();
-  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-    const GameRef game = games.GameAt(i);
-    GameRecord& record = game.record();
-    if (!record.proposed) {
+// The review's progress on the error stream (Console::ShowProgress): the
+// entries applied out of the total, once the review has run for about a
+// second since it started or last waited for the user, redrawn at most ten
+// times a second, and cleared before the review writes to the console.
+class ReviewProgress {
+ public:
+  ReviewProgress(Console& console, std::size_t total)
+      : console_(console), total_(total) {
+    Restart();
+  }
+
+  // Shows that `applied` entries are done, when it is time to.
+  void Update(std::size_t applied) {
+    const Clock::time_point now = Clock::now();
+    if (now < next_) {
+      return;
+    }
+    next_ = now + std::chrono::milliseconds(100);
+    console_.ShowProgress(
+        " Applying change table entries: " + std::to_string(applied) + " of " +
+        std::to_string(total_));
+  }
+  // Clears what is shown and waits another second before showing it again.
+  void Restart() {
+    console_.ClearProgress();
+    next_ = Clock::now() + std::chrono::seconds(1);
+  }
+  void Clear() { console_.ClearProgress(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Console& console_;
+  std::size_t total_;
+  Clock::time_point next_;
+};
+
+// A field an entry's kind tries: the working value, the accepted value it
+// comes from, its slot among the value indexes and its flag in the context.
+struct Field {
+  HeaderValue work;
+  HeaderValue accepted;
+  std::size_t slot;
+  bool RuleContext::*changedFlag;
+};
+
+constexpr Field kSiteField{HeaderValue::WorkSite, HeaderValue::Site, 0,
+                           &RuleContext::siteChanged};
+constexpr Field kEventField{HeaderValue::WorkEvent, HeaderValue::Event, 1,
+                            &RuleContext::eventChanged};
+constexpr Field kRoundField{HeaderValue::WorkRound, HeaderValue::Round, 2,
+                            &RuleContext::roundChanged};
+
+// The fields a kind tries, in the order it tries them.
+std::vector<Field> FieldsOf(SectionFields fields) {
+  switch (fields) {
+    case SectionFields::None:
+      break;
+    case SectionFields::Site:
+      return {kSiteField};
+    case SectionFields::Event:
+      return {kEventField};
+    case SectionFields::SiteThenEvent:
+      return {kSiteField, kEventField};
+    case SectionFields::Round:
+      return {kRoundField};
+  }
+  return {};
+}
+
+// A text that every value a rule can change, or end the run on, contains;
+// empty when there is none (every value is a candidate). Replace,
+// Substitution and Exchange need their first value; a pattern needs the
+// longest run of its exact characters, and a mask that could reach "Bad
+// Mask" or "Pattern does not match mask" gives none.
+std::string CandidateLiteral(Rule rule, std::string_view fromText) {
+  if (rule != &PatternRule && rule != &RoundDropRule) {
+    return std::string(fromText);
+  }
+  constexpr std::size_t kMaskCapacity = 31;
+  const PatternMask pattern = BuildPatternMask(fromText);
+  const std::string_view mask = pattern.mask.view().substr(0, kMaskCapacity);
+  const std::string_view exact = pattern.exact.view().substr(0, kMaskCapacity);
+  if (mask.size() != exact.size() ||
+      mask.find_first_not_of("NnAaXxEe?") != std::string_view::npos) {
+    return {};
+  }
+  std::size_t best = 0;
+  std::size_t bestLength = 0;
+  for (std::size_t at = 0; at < mask.size();) {
+    if (mask[at] != 'E' && mask[at] != 'e') {
+      ++at;
       continue;
     }
-    ShortText line(" ");
-    if (context.siteChanged) {
-      game.CopyValue(HeaderValue::WorkSite, HeaderValue::Site);
-      AppendStr(line, game.site());
-      AppendChar(line, ' ');
+    std::size_t end = at;
+    while (end < mask.size() && (mask[end] == 'E' || mask[end] == 'e')) {
+      ++end;
     }
-    if (context.eventChanged) {
-      game.CopyValue(HeaderValue::WorkEvent, HeaderValue::Event);
-      AppendStr(line, game.event());
-      AppendChar(line, ' ');
+    if (end - at > bestLength) {
+      best = at;
+      bestLength = end - at;
     }
-    if (context.roundChanged) {
-      game.CopyValue(HeaderValue::WorkRound, HeaderValue::Round);
-      line = game.round();
-    }
-    SqueezeStr(line);
-    console.WriteLine(" " + line.str());
-    record.proposed = false;
+    at = end;
   }
+  return std::string(exact.substr(best, bestLength));
 }
+
+// Finds and changes the games of each entry, and accepts or undoes the
+// proposals. Keeps the positions of the games the current entry proposed a
+// change for, in table order: every other game's `proposed` flag is clear,
+// since each entry's prompt ends in accept or undo.
+class EntryScanner {
+ public:
+  EntryScanner(GameTable& games, ReviewScan scan)
+      : games_(games),
+        indexed_(scan == ReviewScan::Indexed &&
+                 games.gameCount() <= UINT32_MAX) {}
+
+  // Tries `entry` on the games, proposing and (unless silent) showing each
+  // change in table order, the Site before the Event within a game.
+  // `progress` is cleared before the first proposal line.
+  void Scan(Console& console, const ChangeEntry& entry, RuleContext& context,
+            ReviewProgress& progress) {
+    proposedGames_.clear();
+    if (!indexed_) {
+      progress.Clear();
+      ScanEveryGame(console, entry, context);
+    } else {
+      ScanIndexed(console, entry, context, progress);
+    }
+  }
+
+  // Makes the working values of every proposed game its accepted values,
+  // recording in `log`, when there is one, each value that changes as that
+  // of the entry at `entry`.
+  void Accept(ChangeLog* log, std::size_t entry) {
+    for (const std::uint32_t position : proposedGames_) {
+      const GameRef game = games_.GameAt(position);
+      if (log != nullptr) {
+        LogAcceptedValues(*log, game, entry);
+      }
+      game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
+      game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
+      game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
+      game.record().proposed = false;
+      game.record().changed = true;
+    }
+    proposedGames_.clear();
+  }
+
+  // Copies the accepted values back into the working values of every
+  // proposed game, for each field the entry changed in any game, and lists
+  // them.
+  void Undo(Console& console, const RuleContext& context) {
+    console.BlankLine();
+    for (const std::uint32_t position : proposedGames_) {
+      const GameRef game = games_.GameAt(position);
+      ShortText line(" ");
+      if (context.siteChanged) {
+        Restore(position, kSiteField);
+        AppendStr(line, game.site());
+        AppendChar(line, ' ');
+      }
+      if (context.eventChanged) {
+        Restore(position, kEventField);
+        AppendStr(line, game.event());
+        AppendChar(line, ' ');
+      }
+      if (context.roundChanged) {
+        Restore(position, kRoundField);
+        line = game.round();
+      }
+      SqueezeStr(line);
+      console.WriteLine(" " + line.str());
+      game.record().proposed = false;
+    }
+    proposedGames_.clear();
+  }
+
+ private:
+  // What an entry does to one value: the proposed value, or the internal
+  // error the rule ended with.
+  struct Outcome {
+    std::string value;
+    ValueIndex::ValueId id;  // the value's id in the field's index
+    std::optional<FatalFault> fault;
+  };
+
+  void ScanEveryGame(Console& console, const ChangeEntry& entry,
+                     RuleContext& context) {
+    for (std::size_t i = 1; i <= games_.gameCount(); ++i) {
+      const GameRef game = games_.GameAt(i);
+      const std::optional<bool> matched =
+          TryEntryOnGame(console, entry.kind, game, context);
+      if (matched.has_value()) {
+        game.record().proposed = *matched;
+        if (*matched) {
+          proposedGames_.push_back(static_cast<std::uint32_t>(i));
+        }
+      }
+    }
+  }
+
+  // Tries the rule once on each distinct value that contains the entry's
+  // literal, then walks the games of the values it changes in table order,
+  // as the game-by-game scan meets them. A rule that ends the run on a
+  // value ends it at the first game holding that value, after the
+  // proposals of the games before it.
+  void ScanIndexed(Console& console, const ChangeEntry& entry,
+                   RuleContext& context, ReviewProgress& progress) {
+    const Rule rule = KindRule(entry.kind);
+    const std::vector<Field> fields =
+        FieldsOf(FindCatalogueRow(entry.kind).fields);
+    if (rule == nullptr || fields.empty()) {
+      return;
+    }
+    if (indexes_.empty()) {
+      // Made for the first entry that tries a value, so that a table
+      // without one costs nothing.
+      for (const HeaderValue which :
+           {HeaderValue::WorkSite, HeaderValue::WorkEvent,
+            HeaderValue::WorkRound}) {
+        indexes_.push_back(std::make_unique<ValueIndex>(games_, which));
+      }
+    }
+    const std::string literal = CandidateLiteral(rule, context.fromText);
+    RuleContext probe = context;
+    probe.silent = true;
+    std::vector<std::uint32_t> positions;
+    for (const Field& field : fields) {
+      ValueIndex& index = *indexes_[field.slot];
+      auto& outcomes = outcomes_[field.slot];
+      outcomes.clear();
+      candidates_.clear();
+      index.FindContaining(literal, candidates_);
+      for (const ValueIndex::ValueId id : candidates_) {
+        std::string value(index.Text(id));
+        bool changed = false;
+        bool anyChange = false;  // the probe's own flag, not the entry's
+        try {
+          changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
+        } catch (const FatalFault& fault) {
+          // Raised again where the game-by-game scan would meet it.
+          outcomes.emplace(id, Outcome{std::string(), id, fault});
+          index.AppendGames(id, positions);
+          continue;
+        }
+        if (changed) {
+          const ValueIndex::ValueId to = index.Add(value);
+          outcomes.emplace(id, Outcome{std::move(value), to, std::nullopt});
+          index.AppendGames(id, positions);
+        }
+      }
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()),
+                    positions.end());
+    if (!positions.empty() && !context.silent) {
+      progress.Clear();
+    }
+    for (const std::uint32_t position : positions) {
+      bool matched = false;
+      for (const Field& field : fields) {
+        ValueIndex& index = *indexes_[field.slot];
+        const auto found = outcomes_[field.slot].find(index.IdAt(position));
+        if (found == outcomes_[field.slot].end()) {
+          continue;
+        }
+        const Outcome& outcome = found->second;
+        if (outcome.fault.has_value()) {
+          progress.Clear();
+          throw *outcome.fault;
+        }
+        context.*field.changedFlag = true;
+        context.anyProposal = true;
+        if (!context.silent) {
+          console.WriteLine(" " + outcome.value);
+        }
+        const GameRef game = games_.GameAt(position);
+        if (game.Value(field.work) != outcome.value) {
+          game.SetValue(field.work, outcome.value);
+          index.Move(position, outcome.id);
+        }
+        matched = true;
+      }
+      if (matched) {
+        games_.At(position).proposed = true;
+        proposedGames_.push_back(position);
+      }
+    }
+  }
+
+  // The working value of `field` becomes the accepted one again.
+  void Restore(std::uint32_t position, const Field& field) {
+    const GameRef game = games_.GameAt(position);
+    game.CopyValue(field.work, field.accepted);
+    if (!indexes_.empty()) {
+      ValueIndex& index = *indexes_[field.slot];
+      index.Move(position, index.Add(game.Value(field.work)));
+    }
+  }
+
+  GameTable& games_;
+  bool indexed_;  // false: every game is tried
+  // Site, Event, Round; made when the first entry tries a value.
+  std::vector<std::unique_ptr<ValueIndex>> indexes_;
+  std::vector<std::uint32_t> proposedGames_;
+  std::vector<ValueIndex::ValueId> candidates_;
+  std::array<std::unordered_map<ValueIndex::ValueId, Outcome>, 3> outcomes_;
+};
 
 // Asks what to do with the current entry's proposals until they are
 // accepted or undone (or the program ends). "s" accepts them and every
-// later entry's; "v", "h" and any other reply ask again.
-void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
-                  RuleContext& context) {
+// later entry's; "v", "h" and any other reply ask again. `entry` is the
+// 1-based position of the entry under review, for the log.
+void ReviewPrompt(Console& console, GameTable& games, EntryScanner& scanner,
+                  ReviewState& state, RuleContext& context, std::size_t entry) {
   for (;;) {
     if (state.showOptions) {
       state.showOptions = false;
@@ -101,16 +395,16 @@ void ReviewPrompt(Console& console, GameTable& games, ReviewState& state,
     bool settled = false;
     switch (choice) {
       case 'A':
-        AcceptProposals(games);
+        scanner.Accept(state.changeLog, entry);
         settled = true;
         break;
       case 'U':
-        UndoProposals(console, games, context);
+        scanner.Undo(console, context);
         settled = true;
         break;
       case 'S':
         context.silent = true;
-        AcceptProposals(games);
+        scanner.Accept(state.changeLog, entry);
         settled = true;
         break;
       case 'V':
@@ -180,30 +474,37 @@ bool FlagArray::Covers(long number) const {
 }
 
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
-                   ReviewState& state, std::size_t firstEntry) {
+                   ReviewState& state, std::size_t firstEntry,
+                   ReviewScan scan) {
   RuleContext context;
-  context.silent = false;
-  for (std::size_t e = std::max<std::size_t>(firstEntry, 1);
-       e <= table.entryCount(); ++e) {
+  context.silent = state.batch;
+  const std::size_t first = std::max<std::size_t>(firstEntry, 1);
+  ReviewProgress progress(console, table.entryCount() >= first
+                                       ? table.entryCount() - first + 1
+                                       : 0);
+  EntryScanner scanner(games, scan);
+  for (std::size_t e = first; e <= table.entryCount(); ++e) {
+    progress.Update(e - first);
     const ChangeEntry& entry = table.At(e);
     StartEntry(entry, context);
-    for (std::size_t i = 1; i <= games.gameCount(); ++i) {
-      const GameRef game = games.GameAt(i);
-      const std::optional<bool> matched =
-          TryEntryOnGame(console, entry.kind, game, context);
-      if (matched.has_value()) {
-        game.record().proposed = *matched;
-      }
-    }
+    scanner.Scan(console, entry, context, progress);
     if (!context.anyProposal) {
       continue;
     }
     if (!context.silent) {
+      progress.Clear();
       console.BlankLine();
       console.WriteLine(RuleHeading(entry));
       console.BlankLine();
     }
-    ReviewPrompt(console, games, state, context);
+    ReviewPrompt(console, games, scanner, state, context, e);
+    if (!context.silent) {
+      progress.Restart();  // the user was asked: start timing again
+    }
+  }
+  progress.Clear();
+  if (state.batch) {
+    return;
   }
   Beep(console);
   if (context.silent) {

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "games/game_table.h"
+#include "review/change_log.h"
 #include "table/change_table.h"
 
 namespace tagmend {
@@ -35,19 +36,38 @@ class FlagArray {
 
 // State of the review that outlives one call: `showOptions` is set by the
 // run before the review; `listedGames` is created the first time the browser
-// lists a page.
+// lists a page. In a batch review every entry's proposals are accepted
+// silently from the first entry on, and the final browser is not offered.
+// When `changeLog` is given, every value an accepted proposal changes is
+// recorded in it.
 struct ReviewState {
   bool showOptions = true;
+  bool batch = false;
+  ChangeLog* changeLog = nullptr;
   std::optional<FlagArray> listedGames;
+};
+
+// How the review finds the games an entry changes. Both give the same
+// dialogue and the same games, byte for byte.
+enum class ReviewScan : std::uint8_t {
+  // Tries each entry once per distinct working value that can match it and
+  // touches only the games of the values it changes.
+  Indexed = 0,
+  // Tries each entry on every game in turn: the plain form, kept as the
+  // reference the indexed form is checked against.
+  EveryGame = 1,
 };
 
 // Applies the entries from `firstEntry` (1-based) to the end: each entry is
 // tried on every game, its proposals are shown under its heading and the
 // user is asked until they are accepted or undone ("s" accepts them and
 // every later entry's without asking). Then the bell, the completion line
-// and the browser. "q" ends the program through QuitProgram.
+// and the browser, unless the review is a batch one. "q" ends the program
+// through QuitProgram; a rule's internal error ends it where the
+// game-by-game scan would meet it.
 void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
-                   ReviewState& state, std::size_t firstEntry = 1);
+                   ReviewState& state, std::size_t firstEntry = 1,
+                   ReviewScan scan = ReviewScan::Indexed);
 
 // The browser of games whose `changed` flag is clear, numbered by their
 // positions: a number lists up to 20 from there, Enter up to 22 from the

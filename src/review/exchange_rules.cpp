@@ -24,7 +24,7 @@ bool ExchangeRule(RuleContext& context) {
   moved += ' ';
   moved += prefix;
   moved += '"';
-  context.workText = moved;  // keeps the first 127 characters
+  context.workText = moved;  // cut to the work text's capacity
   return true;
 }
 

@@ -1,15 +1,21 @@
 #include "review/mask_patterns.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
 namespace {
 
 constexpr std::size_t kMaskCapacity = 31;
-constexpr std::size_t kMatchTextCapacity = 255;
+
+// The byte length of the first kMaskCapacity characters of `exact`.
+std::size_t MaskCut(std::string_view exact) {
+  return Utf8PrefixSize(exact, kMaskCapacity);
+}
 
 bool IsDigit(unsigned char ch) {
   return ch >= '0' && ch <= '9';
@@ -82,13 +88,13 @@ bool MatchMaskAt(std::string_view mask, std::string_view exact,
 
 bool FindMaskMatches(std::string_view mask, std::string_view exact,
                      std::string_view text, MatchPositions& positions) {
-  mask = mask.substr(0, kMaskCapacity);
-  exact = exact.substr(0, kMaskCapacity);
+  const std::size_t cut = MaskCut(exact);
+  mask = mask.substr(0, std::max(cut, kMaskCapacity));
+  exact = exact.substr(0, cut);
   if (mask.size() != exact.size()) {
     FatalError("Pattern does not match mask");
   }
-  text = text.substr(0, kMatchTextCapacity);
-  positions.reset();
+  positions.Reset(text.size());
   const std::size_t maskLength = mask.size();
   if (maskLength == 0 || maskLength > text.size()) {
     return false;
@@ -126,7 +132,7 @@ bool FindMaskMatches(std::string_view mask, std::string_view exact,
 }
 
 PatternMask BuildPatternMask(std::string_view pattern) {
-  pattern = pattern.substr(0, kMaskCapacity);
+  pattern = pattern.substr(0, MaskCut(pattern));
   std::string mask(pattern.size(), 'E');
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     switch (pattern[i]) {
@@ -191,7 +197,7 @@ bool PatternRule(RuleContext& context) {
                      static_cast<int>(matched.length()))) {
       const ShortText replacement = FillTemplate(context.toText, matched);
       workText.Mutable().replace(p - 1, matched.length(), replacement.view());
-      workText.Truncate(workText.capacity());
+      workText.CutToCapacity();
       changed = true;
     }
   }

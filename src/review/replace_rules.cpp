@@ -1,5 +1,6 @@
 #include "review/replace_rules.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/text_utils.h"
@@ -16,14 +17,47 @@ bool IsDelimiter(unsigned char ch) {
          (ch >= 0x7B && ch <= 0x7F);
 }
 
-// Replaces the `length` characters at 1-based `position` of the work text
-// by `newText`, keeping the first kWorkTextCapacity characters.
-void ReplaceSpan(ShortText& workText, int position, std::size_t length,
-                 std::string_view newText) {
-  workText.Mutable().replace(static_cast<std::size_t>(position) - 1, length,
-                             newText);
-  workText.Truncate(workText.capacity());
-}
+// The work text of one Replace together with which of its characters the
+// Replace inserted. An occurrence of the old text made only of inserted
+// characters is never replaced, so a new text that holds the old text (or
+// new texts that together make it) cannot feed on itself; an occurrence
+// that takes at least one character of the value as it stood is replaced.
+// Every replacement turns at least one character of that value into an
+// inserted one, so a Replace makes at most as many replacements as the
+// value has characters.
+class InsertionMarks {
+ public:
+  explicit InsertionMarks(ShortText& workText) : workText_(workText) {}
+
+  // Whether the `length` characters at 1-based `position` reach into the
+  // value as it stood.
+  bool ReachesValue(int position, std::size_t length) const {
+    if (inserted_.empty()) {
+      return true;
+    }
+    const auto first = inserted_.begin() + (position - 1);
+    return std::find(first, first + static_cast<std::ptrdiff_t>(length),
+                     char{0}) != first + static_cast<std::ptrdiff_t>(length);
+  }
+
+  // Replaces the `length` characters at 1-based `position` by `newText`,
+  // marks those of `newText` as inserted, and cuts the text back to its
+  // capacity.
+  void Replace(int position, std::size_t length, std::string_view newText) {
+    if (inserted_.empty()) {
+      inserted_.assign(workText_.length(), char{0});
+    }
+    const auto at = static_cast<std::size_t>(position) - 1;
+    workText_.Mutable().replace(at, length, newText);
+    inserted_.replace(at, length, newText.size(), char{1});
+    workText_.CutToCapacity();
+    inserted_.resize(workText_.length());
+  }
+
+ private:
+  ShortText& workText_;
+  std::string inserted_;  // per character: 1 when inserted; empty at first
+};
 
 // Position of the first occurrence of `oldText` at 1-based `start` or later
 // that stands as a whole word; -1 when there is none. After an occurrence
@@ -39,45 +73,65 @@ int FindWholeWord(std::string_view oldText, int start,
 }
 
 // Whole words: every occurrence that stands as a word, left to right. Each
-// search starts one character after the last occurrence found, so the loop
-// ends on any text.
+// search starts one character after the last occurrence found; one that
+// lies in the text just inserted is passed over.
 bool ReplaceWholeWords(std::string_view newText, std::string_view oldText,
                        ShortText& workText) {
+  InsertionMarks marks(workText);
   bool changed = false;
   int position = 0;
   while ((position = FindWholeWord(oldText, position + 1, workText)) > 0) {
-    ReplaceSpan(workText, position, oldText.size(), newText);
-    changed = true;
+    if (marks.ReachesValue(position, oldText.size())) {
+      marks.Replace(position, oldText.size(), newText);
+      changed = true;
+    }
   }
   return changed;
 }
 
-// Anywhere: ReplaceFirst until it replaces nothing, so that occurrences a
-// replacement creates are replaced too (aa : a turns aaaa into a). A text
-// that would grow forever ends at ReplaceFirst's guard once full. The one
-// repetition that never ends is a new text equal to the old, which leaves the
-// text as it is; the loop stops there. No longer cycle exists: a shorter new
-// text shortens the text, a longer one lengthens it until it is full, and a
-// replacement that keeps the length (a same-length new text, or a longer one
-// cut at the capacity, which the guard allows only when it does not begin
-// with the old) changes first the character at the first place where old and
-// new differ, so every such step moves the text the same way in byte order
-// and none comes back to an earlier text.
-bool ReplaceAnywhere(std::string_view newText, std::string_view oldText,
-                     ShortText& workText) {
-  if (!ReplaceFirst(newText, oldText, workText)) {
+// The first occurrence of `oldText` in the work text that reaches into the
+// value as it stood, replaced as ReplaceFirst replaces: a one-character
+// text by overwriting; a full work text in which `newText` is at least as
+// long as `oldText` and begins with it becomes "***programmer error***"
+// with the result false; otherwise the result is cut to the capacity. False
+// when there is no such occurrence.
+bool ReplaceFirstOfValue(std::string_view newText, std::string_view oldText,
+                         ShortText& workText, InsertionMarks& marks) {
+  const std::string& chars = workText.str();
+  std::size_t found = chars.find(oldText);
+  while (found != std::string::npos &&
+         !marks.ReachesValue(static_cast<int>(found) + 1, oldText.size())) {
+    found = chars.find(oldText, found + 1);
+  }
+  if (found == std::string::npos) {
     return false;
   }
-  std::string previous;
-  for (;;) {
-    previous = workText.str();
-    if (!ReplaceFirst(newText, oldText, workText)) {
-      return true;
-    }
-    if (workText == previous) {
-      return true;
-    }
+  if (workText.full() && !(newText.size() == 1 && oldText.size() == 1) &&
+      newText.size() >= oldText.size() &&
+      newText.substr(0, oldText.size()) == oldText) {
+    workText.Assign("***programmer error***");
+    return false;
   }
+  marks.Replace(static_cast<int>(found) + 1, oldText.size(), newText);
+  return true;
+}
+
+// Anywhere: the first occurrence, searching from the start, until none is
+// left, so that occurrences a replacement creates with the value's own
+// characters are replaced too (aa : a turns aaaa into a). The guard of a
+// full work text keeps the designed end of a value that grows to it.
+bool ReplaceAnywhere(std::string_view newText, std::string_view oldText,
+                     ShortText& workText) {
+  if (oldText.empty()) {
+    return false;
+  }
+  InsertionMarks marks(workText);
+  if (!ReplaceFirstOfValue(newText, oldText, workText, marks)) {
+    return false;
+  }
+  while (ReplaceFirstOfValue(newText, oldText, workText, marks)) {
+  }
+  return true;
 }
 
 }  // namespace
@@ -96,9 +150,14 @@ bool DelimitedStr(std::string_view text, int position, int length) {
   return leftBounded && rightBounded;
 }
 
+std::size_t WorkTextCapacity(std::size_t valueLength) {
+  return valueLength <= kWorkTextCapacity ? kWorkTextCapacity
+                                          : valueLength + kWorkTextCapacity;
+}
+
 bool ApplyRuleToValue(Console& console, Rule rule, std::string& workValue,
                       bool& fieldChanged, RuleContext& context) {
-  context.workText = workValue;  // cut to the work text's 127 characters
+  context.workText.Reset(workValue, WorkTextCapacity(workValue.size()));
   if (!rule(context)) {
     return false;
   }
@@ -128,7 +187,7 @@ bool SubstituteRule(RuleContext& context) {
                             (newText.empty() || newText.back() != '"');
   workText.Truncate(static_cast<std::size_t>(position) - 1);
   AppendStr(workText, newText);
-  if (restoreQuote && workText.length() < kWorkTextCapacity) {
+  if (restoreQuote && !workText.full()) {
     AppendChar(workText, '"');
   }
   return true;

@@ -15,15 +15,17 @@
 
 namespace tagmend {
 
+// The work text holds this many characters, or, for a working value longer
+// than that, the value's length plus this many; see WorkTextCapacity.
 inline constexpr std::size_t kWorkTextCapacity = 127;
 
 // The state of the entry being applied. The entry's texts and separator are
 // filled once per entry (StartEntry) and serve every game; a rule reads them
 // and edits only the work text.
 struct RuleContext {
-  ShortText fromText{kEntryValueCapacity};
-  ShortText toText{kEntryValueCapacity};  // empty when the entry has none
-  std::uint8_t separator = 1;             // 1 whole words, 0 anywhere
+  ShortText fromText{kEntryValueBytes};
+  ShortText toText{kEntryValueBytes};  // empty when the entry has none
+  std::uint8_t separator = 1;          // 1 whole words, 0 anywhere
   ShortText workText{kWorkTextCapacity};
   std::string workValue;  // a game's working value under a rule, reused
   bool siteChanged = false;
@@ -42,15 +44,22 @@ bool DelimitedStr(std::string_view text, int position, int length);
 // A rule edits `context.workText` in place and tells whether it changed it.
 using Rule = bool (*)(RuleContext& context);
 
-// Copies `workValue` into the work text (cut to 127), runs `rule`, and on a
-// change sets `fieldChanged` and proposes the result. Returns the rule's
-// report.
+// The capacity of the work text for a working value of `valueLength`
+// characters: 127, or `valueLength` + 127 for a longer value, so that a
+// value is never cut unless a rule makes it grow by more than 127 and a rule
+// that would grow it without end still stops.
+std::size_t WorkTextCapacity(std::size_t valueLength);
+
+// Copies `workValue` into the work text, with the capacity WorkTextCapacity
+// gives, runs `rule`, and on a change sets `fieldChanged` and proposes the
+// result. Returns the rule's report.
 bool ApplyRuleToValue(Console& console, Rule rule, std::string& workValue,
                       bool& fieldChanged, RuleContext& context);
 
-// Replace: `toText` for `fromText`, whole words (separator 1) or anywhere
-// (separator 0, repeated until nothing is replaced or the repetition comes
-// back to a text it produced before). True when anything was replaced.
+// Replace: `toText` for `fromText`, whole words (separator 1, left to right)
+// or anywhere (separator 0, the first occurrence from the start until none
+// is left). An occurrence made only of characters this Replace inserted is
+// never replaced, so every Replace ends. True when anything was replaced.
 bool ReplaceRule(RuleContext& context);
 // Substitution: the value from the first whole-word `fromText` on becomes
 // `toText`.

@@ -58,6 +58,12 @@ void StartEntry(const ChangeEntry& entry, RuleContext& context) {
   context.anyProposal = false;
 }
 
+Rule KindRule(SectionKind kind) {
+  const auto number = static_cast<std::size_t>(kind);
+  return number >= 1 && number < kKindRules.size() ? kKindRules[number]
+                                                   : nullptr;
+}
+
 std::optional<bool> TryEntryOnGame(Console& console, SectionKind kind,
                                    GameRef game, RuleContext& context) {
   const auto number = static_cast<std::size_t>(kind);

@@ -26,4 +26,7 @@ void StartEntry(const ChangeEntry& entry, RuleContext& context);
 std::optional<bool> TryEntryOnGame(Console& console, SectionKind kind,
                                    GameRef game, RuleContext& context);
 
+// The rule of `kind`; null for a kind outside 1 to 12.
+Rule KindRule(SectionKind kind);
+
 }  // namespace tagmend

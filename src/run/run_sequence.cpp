@@ -1,16 +1,25 @@
 #include "run/run_sequence.h"
 
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "games/game_order.h"
 #include "games/game_reader.h"
 #include "games/game_table.h"
 #include "games/header_values.h"
+#include "games/refused_games.h"
 #include "output/game_writer.h"
 #include "output/header_rewrite.h"
 #include "review/change_review.h"
 #include "settings/main_menu.h"
 #include "settings/settings_file.h"
+#include "support/file_utils.h"
+#include "support/safe_file_writer.h"
 #include "table/change_table.h"
 #include "table/table_loader.h"
 
@@ -20,6 +29,9 @@ namespace {
 
 // The run-wide state, alive from start-up to the release step.
 struct RunState {
+  RunOptions options;
+  // Empty: bare names, the settings file and the destination are in the
+  // current directory, with or without a source on the command line.
   std::string homeDirectory;
   IniRec settings = ZeroSettings();
   GameTable games;
@@ -27,7 +39,22 @@ struct RunState {
   std::string gameTextBuffer;
   ReaderState reader;
   ReviewState review;
+  // The games the reader refused, kept for --rejects.
+  std::optional<RefusedGames> refused;
+  // The values the review changed, kept for --log.
+  ChangeLog changeLog;
+  int exitCode = kExitNormal;  // kExitFileFault once the output failed
 };
+
+// Reads one game, and keeps its text when it is refused and --rejects
+// asks for it.
+void ReadOneGame(Console& console, LineSource& source, RunState& run) {
+  const std::size_t before = run.games.gameCount();
+  ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+  if (run.refused) {
+    run.refused->AfterRead(source, run.reader, run.games.gameCount() > before);
+  }
+}
 
 // One blank, `count` in decimal and `tail`, on one line.
 void WriteCountLine(Console& console, std::size_t count,
@@ -37,24 +64,42 @@ void WriteCountLine(Console& console, std::size_t count,
   console.WriteLine(tail);
 }
 
+// The source: the named file, or in a batch run standard input for "-".
+LineSource OpenSource(Console& console, RunState& run) {
+  const std::string_view name = run.settings.SourceFile.view();
+  if (!console.batch() || name != kStandardStreamName) {
+    return OpenInputOrStop(console, run.homeDirectory, name);
+  }
+  std::istream& in = console.StandardInput();
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    StopCouldNotOpen(console, name, EIO);
+  }
+  return LineSource::FromText(std::move(text));
+}
+
 void LoadGames(Console& console, RunState& run) {
-  LineSource source = OpenInputOrStop(console, run.homeDirectory,
-                                      run.settings.SourceFile.view());
+  LineSource source = OpenSource(console, run);
   run.reader = ReaderState{};
   console.BlankLine();
   console.WriteLine(" Loading games...");
-  ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+  if (run.options.rejectsName) {
+    run.refused.emplace(source);
+  }
+  ReadOneGame(console, source, run);
   if (run.reader.endOfInput && run.games.gameCount() == 0) {
     Beep(console);
     console.BlankLine();
     console.WriteLine(" End of file at first game read");
-    console.BlankLine();
-    console.Write(" Press Enter to quit...");
-    console.WaitForEnter();
+    if (!console.batch()) {
+      console.BlankLine();
+      console.Write(" Press Enter to quit...");
+      console.WaitForEnter();
+    }
     QuitProgram();
   }
   while (!run.reader.endOfInput) {
-    ReadGame(console, source, run.reader, run.games, run.gameTextBuffer);
+    ReadOneGame(console, source, run);
   }
   console.BlankLine();
   WriteCountLine(console, run.games.gameCount(), " games read");
@@ -66,16 +111,71 @@ void LoadTable(Console& console, RunState& run) {
   LineSource source = OpenInputOrStop(console, run.homeDirectory,
                                       run.settings.ChangeTableFile.view());
   run.reader = ReaderState{};
-  LoadChangeTable(console, source, run.reader, run.changeTable);
+  LoadChangeTable(console, source, run.reader, run.changeTable,
+                  run.settings.ChangeTableFile.view());
   console.BlankLine();
   WriteCountLine(console, run.changeTable.entryCount(), " table items loaded");
 }
 
+// True, after saying so, when a batch run would have to ask about an
+// existing destination: it has no one to ask, and guessing could lose a
+// file.
+bool BatchMeetsExistingDestination(Console& console, const RunState& run) {
+  const std::string_view name = run.settings.DestinationFile.view();
+  if (!console.batch() || run.options.existingOutput != ExistingOutput::Ask ||
+      name == kStandardStreamName ||
+      !FileExists(MakePath(run.homeDirectory, name))) {
+    return false;
+  }
+  console.WriteErrorLine("tagmend: " + std::string(name) +
+                         " exists; give --append or --overwrite");
+  return true;
+}
+
+// Writes the destination to standard output, as a file would get it.
+bool WriteGamesToOutput(Console& console, const GameTable& games) {
+  std::ostream& out = console.StandardOutput();
+  out << "\r\n";
+  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+    out << games.At(i).text() << "\r\n";
+  }
+  out.flush();
+  if (out.good()) {
+    return true;
+  }
+  console.WriteErrorLine("tagmend: standard output could not be written");
+  return false;
+}
+
 void WriteDestination(Console& console, RunState& run) {
   const std::string destination(run.settings.DestinationFile.view());
-  OpenedDestination opened = OpenDestination(
-      console, run.homeDirectory, destination, run.settings.OutputOption);
-  if (opened.file != nullptr && WriteGames(console, *opened.file, run.games)) {
+  if (console.batch() && destination == kStandardStreamName) {
+    if (!WriteGamesToOutput(console, run.games)) {
+      run.exitCode = kExitFileFault;
+      console.BlankLine();
+      console.WriteLine(" Output cancelled");
+      return;
+    }
+    console.BlankLine();
+    WriteCountLine(console, run.games.gameCount(),
+                   " games written to " + destination);
+    return;
+  }
+  OpenedDestination opened;
+  if (!BatchMeetsExistingDestination(console, run)) {
+    opened = OpenDestination(console, run.homeDirectory, destination,
+                             run.settings.OutputOption);
+  } else {
+    opened.failed = true;
+  }
+  const bool written =
+      opened.file != nullptr && WriteGames(console, *opened.file, run.games);
+  // A cancel at the question is the user's choice; a failed open or write
+  // is a fault that the exit code tells.
+  if (!written && (opened.file != nullptr || opened.failed)) {
+    run.exitCode = kExitFileFault;
+  }
+  if (written) {
     console.BlankLine();
     std::string tail = " games ";
     tail += opened.outputWord.view();
@@ -88,21 +188,132 @@ void WriteDestination(Console& console, RunState& run) {
   console.WriteLine(" Output cancelled");
 }
 
+// Writes `bytes` as the whole content of `name`, for the files that come
+// beside the destination; a failure is named on the error stream and gives
+// the run the file fault code.
+bool WriteRunFile(Console& console, RunState& run, const std::string& name,
+                  std::string_view bytes) {
+  SafeFileWriter file;
+  if (file.Open(MakePath(run.homeDirectory, name)) && file.Write(bytes) &&
+      file.Commit()) {
+    return true;
+  }
+  console.WriteErrorLine("tagmend: " + name +
+                         " could not be written: " + std::strerror(errno));
+  run.exitCode = kExitFileFault;
+  return false;
+}
+
+// The refused games, each as it stood in the source; false when --rejects
+// names a file that could not be written.
+bool WriteRejects(Console& console, RunState& run) {
+  return !run.refused || WriteRunFile(console, run, *run.options.rejectsName,
+                                      run.refused->text());
+}
+
+// The line on the error stream that says how many games were refused.
+void ReportRejects(Console& console, const RunState& run) {
+  if (run.refused) {
+    console.WriteErrorLine("tagmend: " + std::to_string(run.refused->count()) +
+                           " refused games written to " +
+                           *run.options.rejectsName);
+  }
+}
+
+// Puts the files and the output choice of the command line in place of the
+// settings', for a run that the command line sets up.
+void TakeCommandLineSetUp(RunState& run) {
+  const RunOptions& options = run.options;
+  if (options.tableName) {
+    run.settings.ChangeTableFile.Set(options.tableName->view());
+  }
+  if (options.outputName) {
+    run.settings.DestinationFile.Set(options.outputName->view());
+  }
+  switch (options.existingOutput) {
+    case ExistingOutput::Ask:
+      run.settings.OutputOption = 1;  // "Overwrite (warn)": the question
+      break;
+    case ExistingOutput::Append:
+      run.settings.OutputOption = 2;  // "Append (no warning)"
+      break;
+    case ExistingOutput::Overwrite:
+      run.settings.OutputOption = 0;  // "Overwrite (no warning)"
+      break;
+  }
+}
+
+// Whether `first` and `second` name one file: the same name, or two names
+// of one existing file.
+bool NameTheSameFile(std::string_view first, std::string_view second) {
+  return first == second || SameFile(MakePath("", first), MakePath("", second));
+}
+
+// True, after saying so, when a file the command line writes would be one
+// the run reads: the destination the change table (when the command line
+// named the files; the menu's start checks judge its own), or the rejects
+// or the log the source, the change table or the destination. Cleaning the
+// source into itself stays allowed.
+bool CommandLineWritesOverItsInput(Console& console, const RunState& run,
+                                   bool afterMenu) {
+  const std::string source(run.settings.SourceFile.view());
+  const std::string table(run.settings.ChangeTableFile.view());
+  const std::string destination(run.settings.DestinationFile.view());
+  std::string fault;
+  if (!afterMenu && destination != kStandardStreamName &&
+      NameTheSameFile(destination, table)) {
+    fault = "the destination " + destination + " is the change table";
+  }
+  for (const std::optional<std::string>* written :
+       {&run.options.rejectsName, &run.options.logName}) {
+    if (!fault.empty() || !*written) {
+      continue;
+    }
+    for (const std::string* read : {&source, &table, &destination}) {
+      if (*read != kStandardStreamName && NameTheSameFile(**written, *read)) {
+        fault = **written +
+                " is also the source, the change table or the "
+                "destination";
+        break;
+      }
+    }
+  }
+  if (fault.empty()) {
+    return false;
+  }
+  console.WriteErrorLine("tagmend: " + fault + "; nothing was done");
+  return true;
+}
+
 int Run(const CommandLine& commandLine, Console& console) {
   RunState run;
-  CommandLineResult arguments = ReadCommandLine(commandLine);
-  run.homeDirectory = arguments.homeDirectory;
+  run.options = ReadCommandLine(console, commandLine);
 
   if (!LoadSettings(console, run.homeDirectory, run.settings)) {
     SetDefaults(run.settings);
   }
-  if (arguments.fileName) {
-    run.settings.SourceFile.Set(arguments.fileName->view());
+  if (run.options.sourceName) {
+    run.settings.SourceFile.Set(run.options.sourceName->view());
   }
 
-  RunMenu(console, run.homeDirectory, run.settings);
-  NormalizeSettings(run.settings);
-  SaveSettings(console, run.homeDirectory, run.settings);
+  if (run.options.SetsUpTheRun()) {
+    // The command line takes the menu's place; the settings file keeps what
+    // the menu last saved.
+    TakeCommandLineSetUp(run);
+    if (CommandLineWritesOverItsInput(console, run, false)) {
+      return kExitUsage;
+    }
+    if (BatchMeetsExistingDestination(console, run)) {
+      return kExitFileFault;
+    }
+  } else {
+    RunMenu(console, run.homeDirectory, run.settings);
+    NormalizeSettings(run.settings);
+    SaveSettings(console, run.homeDirectory, run.settings);
+    if (CommandLineWritesOverItsInput(console, run, true)) {
+      return kExitUsage;
+    }
+  }
 
   LoadGames(console, run);
 
@@ -118,8 +329,15 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   LoadTable(console, run);
 
-  run.review.showOptions = true;
-  console.BlankLine();
+  // A batch review asks nothing and shows nothing, not even the options.
+  run.review.batch = console.batch();
+  run.review.showOptions = !run.review.batch;
+  if (run.options.logName) {
+    run.review.changeLog = &run.changeLog;
+  }
+  if (!run.review.batch) {
+    console.BlankLine();
+  }
   ReviewChanges(console, run.changeTable, run.games, run.review);
 
   console.BlankLine();
@@ -135,7 +353,21 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.WriteLine(" Resorting games to original order...");
   SortGames(1, run.games.gameCount(), run.games, SortOrder::Load);
 
-  WriteDestination(console, run);
+  // The refused games are kept before the destination is written, so that
+  // a destination that replaces the source never leaves them nowhere.
+  if (WriteRejects(console, run)) {
+    WriteDestination(console, run);
+    ReportRejects(console, run);
+  } else {
+    console.BlankLine();
+    console.WriteLine(" Output cancelled");
+  }
+  // The log says what reached the destination: none of it when the output
+  // was cancelled.
+  if (run.options.logName && run.exitCode == kExitNormal) {
+    WriteRunFile(console, run, *run.options.logName,
+                 ChangeLogText(run.changeTable, run.changeLog));
+  }
 
   console.BlankLine();
   console.WriteLine(" Releasing memory");
@@ -143,10 +375,12 @@ int Run(const CommandLine& commandLine, Console& console) {
   run.games.ReleaseGames();
   run.gameTextBuffer = std::string();
 
-  console.BlankLine();
-  console.Write(" Done. Press Enter... ");
-  console.WaitForEnter();
-  return 0;
+  if (!console.batch()) {
+    console.BlankLine();
+    console.Write(" Done. Press Enter... ");
+    console.WaitForEnter();
+  }
+  return run.exitCode;
 }
 
 }  // namespace

@@ -303,9 +303,13 @@ bool DestinationIsNotTable(Console& console, std::string_view table,
   return true;
 }
 
+// Asks before the destination is written over the source: the same name,
+// or another name of the same file (a path such as ./Trial.txt, a link or a
+// hard link).
 bool SourceOverwriteAccepted(Console& console, std::string_view source,
                              std::string_view destination) {
-  if (CompareNoCase(source, destination) != 0) {
+  if (CompareNoCase(source, destination) != 0 &&
+      !SameFile(std::string(source), std::string(destination))) {
     return true;
   }
   Beep(console);

@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "support/short_text.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -28,10 +29,11 @@ struct StoredText {
     return std::string_view(chars, length <= Capacity ? length : Capacity);
   }
   ShortText Get() const { return ShortText(view(), Capacity); }
-  // Stores `text` cut to the capacity; the bytes beyond it are left as they
-  // are.
+  // Stores `text` cut to the capacity, keeping whole characters; the bytes
+  // beyond it are left as they are.
   void Set(std::string_view text) {
-    const std::size_t n = text.size() < Capacity ? text.size() : Capacity;
+    const std::size_t cut = Utf8CutSize(text, Capacity);
+    const std::size_t n = cut < Capacity ? cut : Capacity;
     for (std::size_t i = 0; i < n; ++i) {
       chars[i] = text[i];
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -24,7 +25,7 @@ void PadStrWith(ShortText& text, std::size_t length, char fill) {
 }
 
 void Underwrite(Console& console, std::string_view label, ShortText& value) {
-  const std::string_view shownLabel = label.substr(0, kLabelCapacity);
+  const std::string_view shownLabel = Utf8Cut(label, kLabelCapacity);
   // The typed text starts in the column of the value's first character.
   std::string prompt(" ");
   prompt.append(std::max<std::size_t>(shownLabel.size(), 1), ' ');

@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <string>
 
+#include "support/utf8.h"
+
 namespace tagmend {
 
 namespace {
 
+// `text` cut to `capacity` bytes, keeping whole characters.
 std::string_view Cut(std::string_view text, std::size_t capacity) {
-  return text.substr(0, capacity);
+  return Utf8Cut(text, capacity);
 }
 
 bool HasSeparator(std::string_view name) {
@@ -87,20 +90,19 @@ bool AnyRegularFileMatches(const std::string& directory,
   return found;
 }
 
-// Whether `path` names something that opens for reading as a file (not a
-// directory).
-bool OpensForReading(const std::string& path) {
-  if (HoldsZeroByte(path)) {
-    return false;
+// The error number CheckRegularFile gives for a file of kind `mode`; 0 for
+// a regular file.
+int NotRegularError(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return 0;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
+  if (S_ISDIR(mode)) {
+    return EISDIR;
   }
-  struct stat info {};
-  const bool usable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
-  return usable;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) {
+    return ESPIPE;
+  }
+  return ENODEV;
 }
 
 }  // namespace
@@ -182,7 +184,7 @@ std::optional<ShortText> TryDefaultExtensions(std::string_view home,
     candidate += '.';
     candidate += extensions.substr(group, 3);
     const std::string path = MakePath(home, Cut(candidate, kCandidateCapacity));
-    if (OpensForReading(path)) {
+    if (CheckRegularFile(path) == 0) {
       return ShortText(path, kResultCapacity);
     }
   }
@@ -202,6 +204,36 @@ std::string FollowLink(const std::string& path) {
     }
   }
   return path;
+}
+
+int CheckRegularFile(const std::string& path) {
+  if (HoldsZeroByte(path)) {
+    return ENOENT;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno;
+  }
+  if (const int kind = NotRegularError(info.st_mode); kind != 0) {
+    return kind;
+  }
+  // The name may have been given to another file since the stat.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  const int code =
+      ::fstat(fd, &info) != 0 ? errno : NotRegularError(info.st_mode);
+  ::close(fd);
+  return code;
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+  struct stat one {};
+  struct stat two {};
+  return ::stat(first.c_str(), &one) == 0 &&
+         ::stat(second.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+         one.st_ino == two.st_ino;
 }
 
 }  // namespace tagmend

@@ -2,13 +2,11 @@
 
 // Naming, testing and opening files. The directory separator is '/': a name
 // that contains one is a path and is used unchanged, a bare name gets the
-// home directory in front. The home directory is empty (bare names are in the
-// current directory) unless the program was given a file name on the command
-// line; then it is the directory of the program's own file, ending in '/'.
-// Nothing is lower-cased. A file name keeps at most kFileNameCapacity (127)
-// characters where it enters these operations; the home directory and a path
-// built from it are never cut, so that such a path always names the file
-// meant, however deep the program's directory lies.
+// home directory in front. The run's home directory is empty, so bare names
+// are in the current directory; the operations still take one, so that a
+// test can name a directory of its own. Nothing is lower-cased. A file name
+// keeps at most kFileNameCapacity (127) characters where it enters these
+// operations; a home directory and a path built from it are never cut.
 
 #include <cstddef>
 #include <optional>
@@ -59,5 +57,17 @@ std::string AssignInHome(std::string_view home, std::string_view name);
 // The file a link at `path` names, or `path` itself when it is no link or
 // the link leads nowhere.
 std::string FollowLink(const std::string& path);
+
+// 0 when `path` (a link followed) is a regular file that opens for reading;
+// otherwise the system's error number for why it cannot be read as one:
+// ENOENT for a name that holds a zero byte, the open's error, EISDIR for a
+// directory, ESPIPE for a named pipe or socket, ENODEV for a device. Never
+// blocks: a named pipe is not opened at all, and the open that confirms a
+// regular file does not wait.
+int CheckRegularFile(const std::string& path);
+
+// Whether `first` and `second` (links followed) are one existing file:
+// the same device and inode, whatever names reach it.
+bool SameFile(const std::string& first, const std::string& second);
 
 }  // namespace tagmend

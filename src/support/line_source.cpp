@@ -107,6 +107,7 @@ LineSource& LineSource::operator=(LineSource&& other) noexcept {
   mapping_ = std::exchange(other.mapping_, nullptr);
   size_ = std::exchange(other.size_, 0);
   position_ = std::exchange(other.position_, 0);
+  lastLineStart_ = std::exchange(other.lastLineStart_, 0);
   released_ = std::exchange(other.released_, 0);
   data_ = wasOwned ? owned_.data() : std::exchange(other.data_, nullptr);
   other.data_ = nullptr;
@@ -122,6 +123,7 @@ LineSource::~LineSource() {
 void LineSource::SkipByteOrderMark() {
   if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) {
     position_ = 3;
+    lastLineStart_ = 3;
   }
 }
 
@@ -130,6 +132,7 @@ bool LineSource::NextLine(std::string_view& line) {
     line = {};
     return false;
   }
+  lastLineStart_ = position_;
   const char* start = data_ + position_;
   const std::size_t left = size_ - position_;
   const void* found = std::memchr(start, '\n', left);

@@ -23,7 +23,8 @@ class LineSource {
   // to the system's error number.
   static std::optional<LineSource> Open(const std::string& path,
                                         int& errorCode);
-  // A source over text held in memory, for tests.
+  // A source over text held in memory: standard input read whole, or a
+  // test's text.
   static LineSource FromText(std::string text);
 
   LineSource(LineSource&& other) noexcept;
@@ -39,6 +40,17 @@ class LineSource {
   // True when no character is left after the line just read.
   bool AtEnd() const { return position_ >= size_; }
 
+  // Offsets into the text: where the next line begins, where the line last
+  // handed out began (the start of the text before the first), and the end.
+  std::size_t Position() const { return position_; }
+  std::size_t LastLineStart() const { return lastLineStart_; }
+  std::size_t Size() const { return size_; }
+  // The text from `begin` to `end` (offsets, end excluded) as it stands in
+  // the file, line ends included. REQUIRES: begin <= end <= Size().
+  std::string_view Text(std::size_t begin, std::size_t end) const {
+    return std::string_view(data_ + begin, end - begin);
+  }
+
  private:
   LineSource() = default;
   void SkipByteOrderMark();
@@ -50,6 +62,7 @@ class LineSource {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t position_ = 0;
+  std::size_t lastLineStart_ = 0;
   std::size_t released_ = 0;  // mapped bytes before this were given back
   void* mapping_ = nullptr;   // set when data_ is a mapping of the file
   std::string owned_;         // the text when it is not mapped

@@ -1,11 +1,18 @@
 #include "support/safe_file_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <string>
+#include <vector>
 
 #include "support/file_utils.h"
 
@@ -34,6 +41,66 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Copies the bytes of `from` between `fromOffset` and its end, or `length`
+// of them, to `to` at `toOffset`, in the kernel where it can. Gives the
+// number of bytes copied, less than `length` when `from` ends first, or -1
+// with errno set when a read or write fails. The descriptors' own offsets
+// do not move.
+std::int64_t CopySpanBetween(int from, off_t fromOffset, int to, off_t toOffset,
+                             std::int64_t length) {
+  std::int64_t copied = 0;
+  bool inKernel = true;
+  std::vector<char> block;
+  while (copied < length) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(length - copied, std::int64_t{1} << 30));
+    ssize_t got;
+    if (inKernel) {
+      off_t in = fromOffset + copied;
+      off_t out = toOffset + copied;
+      got = ::copy_file_range(from, &in, to, &out, want, 0);
+      if (got < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                      errno == EOPNOTSUPP)) {
+        inKernel = false;
+        continue;
+      }
+    } else {
+      block.resize(BlockWriter::kBlockSize);
+      got = ::pread(from, block.data(), std::min(want, block.size()),
+                    fromOffset + copied);
+      if (got > 0) {
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(got)) {
+          const ssize_t put =
+              ::pwrite(to, block.data() + done, got - done,
+                       toOffset + copied + static_cast<off_t>(done));
+          if (put < 0 && errno == EINTR) {
+            continue;
+          }
+          if (put <= 0) {
+            if (put == 0) {
+              errno = EIO;
+            }
+            return -1;
+          }
+          done += static_cast<std::size_t>(put);
+        }
+      }
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    copied += got;
+  }
+  return copied;
+}
+
 // Creates the temporary for `path`, named as the header says, opened for
 // writing with `mode` (the umask applies). Gives the descriptor and sets
 // `tempPath`, or gives -1 with errno set.
@@ -51,6 +118,90 @@ int CreateFileBeside(const std::string& path, mode_t mode,
   }
   errno = EEXIST;
   return -1;
+}
+
+// A file without a name, for reading and writing, in the first of
+// `directory`, $TMPDIR and /tmp where one can be made: nothing of it
+// outlasts the process, however it ends. -1 with errno set when none can.
+int CreateUnnamedFile(const std::string& directory) {
+  std::vector<std::string> places = {directory.empty() ? "." : directory};
+  if (const char* tmp = ::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+    places.emplace_back(tmp);
+  }
+  places.emplace_back("/tmp");
+  int error = 0;
+  for (const std::string& place : places) {
+    const int fd = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      return fd;
+    }
+    error = errno;
+  }
+  // A file system without unnamed files: a named one, removed at once.
+  for (const std::string& place : places) {
+    std::string name = place + "/tagmend-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::unlink(name.c_str());
+      return fd;
+    }
+  }
+  errno = error;
+  return -1;
+}
+
+// The process id in `name` when it is `stem` followed by digits, '-' and
+// digits, as a temporary of this writer is named; 0 otherwise.
+pid_t TemporaryOwner(std::string_view name, std::string_view stem) {
+  if (name.substr(0, stem.size()) != stem) {
+    return 0;
+  }
+  name.remove_prefix(stem.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() ||
+      name.find_first_not_of("0123456789-") != std::string_view::npos ||
+      name.find('-', dash + 1) != std::string_view::npos) {
+    return 0;
+  }
+  pid_t pid = 0;
+  const auto [end, error] =
+      std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc() || end != name.data() + dash) {
+    return 0;
+  }
+  return pid;
+}
+
+// Removes the temporaries beside `target` that a process which no longer
+// runs left behind. Those of this process, and of any process that still
+// runs, stay.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string directory = DirPart(target);
+  const std::string stem = target.substr(directory.size()) + ".tmp-";
+  const int code = errno;
+  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) {
+    errno = code;
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t owner = TemporaryOwner(entry->d_name, stem);
+    if (owner <= 0 || owner == ::getpid()) {
+      continue;
+    }
+    if (::kill(owner, 0) != 0 && errno == ESRCH) {
+      stale.push_back(directory + entry->d_name);
+    }
+  }
+  ::closedir(listing);
+  for (const std::string& path : stale) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      ::unlink(path.c_str());
+    }
+  }
+  errno = code;
 }
 
 }  // namespace
@@ -77,7 +228,20 @@ bool BlockWriter::Flush() {
 }
 
 bool SafeFileWriter::Open(const std::string& path) {
+  return Begin(path, false);
+}
+
+bool SafeFileWriter::OpenForAppend(const std::string& path) {
+  return Begin(path, true);
+}
+
+bool SafeFileWriter::Begin(const std::string& path, bool append) {
   Discard();
+  damaged_ = false;
+  inPlace_ = false;
+  appending_ = false;
+  pendingError_ = 0;
+  originalSize_ = 0;
   if (path.empty()) {
     errno = ENOENT;
     return false;
@@ -94,19 +258,89 @@ bool SafeFileWriter::Open(const std::string& path) {
     errno = EISDIR;
     return false;
   }
+  if (exists && !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
   // A file that may not be written stays as it is, although a rename could
   // replace it.
   if (exists && ::access(target.c_str(), W_OK) != 0) {
     return false;
   }
-  fd_ = CreateFileBeside(target, 0666, tempPath_);
-  if (fd_ < 0) {
-    tempPath_.clear();
-    return false;
+  RemoveStaleTemporaries(target);
+  const bool root = ::geteuid() == 0;
+  // A rename would split other hard links from the target, and give it
+  // this user as its owner.
+  bool inPlace =
+      exists && (info.st_nlink > 1 || (!root && info.st_uid != ::geteuid()));
+  if (!inPlace) {
+    fd_ = CreateFileBeside(target, 0666, tempPath_);
+    if (fd_ < 0) {
+      tempPath_.clear();
+      // A directory that may not be written still lets its writable files
+      // be rewritten.
+      if (!exists || (errno != EACCES && errno != EPERM)) {
+        return false;
+      }
+      inPlace = true;
+    } else if (exists) {
+      // The owner first: a change of owner clears the set-id bits.
+      struct stat made {};
+      if (::fstat(fd_, &made) != 0) {
+        Discard();
+        return false;
+      }
+      if (made.st_uid != info.st_uid || made.st_gid != info.st_gid) {
+        if (::fchown(fd_, root ? info.st_uid : static_cast<uid_t>(-1),
+                     info.st_gid) != 0) {
+          if (root) {
+            Discard();
+            return false;
+          }
+          // A group this user is not in: kept only in place.
+          Discard();
+          inPlace = true;
+        }
+      }
+      if (!inPlace && ::fchmod(fd_, info.st_mode & 07777) != 0) {
+        Discard();
+        return false;
+      }
+    }
   }
-  if (exists && ::fchmod(fd_, info.st_mode & 07777) != 0) {
-    Discard();
-    return false;
+  inPlace_ = inPlace;
+  appending_ = append && exists;
+  if (inPlace_) {
+    targetFd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (targetFd_ < 0) {
+      Discard();
+      return false;
+    }
+    fd_ = CreateUnnamedFile(DirPart(target));
+    if (fd_ < 0) {
+      Discard();
+      return false;
+    }
+    struct stat opened {};
+    if (::fstat(targetFd_, &opened) != 0) {
+      Discard();
+      return false;
+    }
+    originalSize_ = opened.st_size;
+  } else if (appending_) {
+    // The old content goes first; a failure is reported with the writes.
+    const int old = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    std::int64_t copied = -1;
+    if (old >= 0) {
+      copied = CopySpanBetween(old, 0, fd_, 0, info.st_size);
+      ::close(old);
+    }
+    if (copied < 0 || ::lseek(fd_, static_cast<off_t>(copied), SEEK_SET) < 0) {
+      pendingError_ = errno;
+      Discard();
+      return true;
+    }
+    originalSize_ = copied;
   }
   writer_ = BlockWriter(fd_);
   return true;
@@ -114,7 +348,8 @@ bool SafeFileWriter::Open(const std::string& path) {
 
 bool SafeFileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) {
-    errno = EBADF;
+    errno = pendingError_ != 0 ? pendingError_ : EBADF;
+    pendingError_ = 0;
     return false;
   }
   if (!writer_.Put(bytes)) {
@@ -126,10 +361,18 @@ bool SafeFileWriter::Write(std::string_view bytes) {
 
 bool SafeFileWriter::Commit() {
   if (fd_ < 0) {
-    errno = EBADF;
+    errno = pendingError_ != 0 ? pendingError_ : EBADF;
+    pendingError_ = 0;
     return false;
   }
-  if (!writer_.Flush() || ::fsync(fd_) != 0) {
+  if (!writer_.Flush()) {
+    Discard();
+    return false;
+  }
+  if (inPlace_) {
+    return CommitInPlace();
+  }
+  if (::fsync(fd_) != 0) {
     Discard();
     return false;
   }
@@ -145,11 +388,65 @@ bool SafeFileWriter::Commit() {
   return true;
 }
 
+bool SafeFileWriter::CommitInPlace() {
+  const off_t length = ::lseek(fd_, 0, SEEK_END);
+  if (length < 0) {
+    Discard();
+    return false;
+  }
+  const off_t at = appending_ ? static_cast<off_t>(originalSize_) : 0;
+  const off_t finalSize = at + length;
+  // What can be known to fail fails before the target is touched: the file
+  // size limit, and a file system without room for the new length.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+      limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(finalSize) > limit.rlim_cur) {
+    errno = EFBIG;
+    Discard();
+    return false;
+  }
+  if (length > 0 &&
+      ::fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, at, length) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+    Discard();
+    return false;
+  }
+  const bool written =
+      CopySpanBetween(fd_, 0, targetFd_, at, length) == length &&
+      ::ftruncate(targetFd_, finalSize) == 0 && ::fsync(targetFd_) == 0;
+  const int code = errno;
+  if (!written) {
+    // An append is cut back to what it was; an overwrite cannot be undone.
+    if (!appending_ ||
+        ::ftruncate(targetFd_, static_cast<off_t>(originalSize_)) != 0) {
+      damaged_ = true;
+    }
+    errno = code;
+    Discard();
+    return false;
+  }
+  const int target = targetFd_;
+  targetFd_ = -1;
+  if (::close(target) != 0) {
+    damaged_ = !appending_;
+    Discard();
+    return false;
+  }
+  Discard();
+  errno = code;
+  return true;
+}
+
 void SafeFileWriter::Discard() {
   const int code = errno;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
+  }
+  if (targetFd_ >= 0) {
+    ::close(targetFd_);
+    targetFd_ = -1;
   }
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());

@@ -4,11 +4,19 @@
 // writes the new content of a target to a temporary file beside it and
 // renames that over the target only when everything is written, synced and
 // closed; until then, and whenever a step fails, the target keeps its old
-// content and the temporary is removed. BlockWriter gathers the bytes into
-// large blocks; the destination writer uses it as well for what it writes in
-// place.
+// content and the temporary is removed. A temporary that a killed run left
+// beside the target is removed by the next writer of the same target.
+// Where a rename would lose what the user had (a target with other hard
+// links, one owned by someone the new file could not be given to, or one in
+// a directory the user may not write), the complete new content is first
+// written to an unnamed temporary file and then copied into the target
+// itself. BlockWriter gathers the bytes into large blocks; the destination
+// writer uses it as well for what it writes to a device.
+
+#include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,14 +48,16 @@ class BlockWriter {
 // The new content of one file, written beside it and renamed over it. The
 // temporary is named after the target: the target's path followed by
 // ".tmp-", the process id, '-' and a counter ("games.pgn.tmp-4711-1").
+// Opening a target removes every such file beside it whose process no
+// longer runs: what a killed run left.
 //
 //   SafeFileWriter file;
 //   if (!file.Open(path) || !file.Write(bytes) || !file.Commit()) { report }
 //
 // Every operation gives false with errno set when it fails; the temporary is
-// then discarded at once, the target is left as it was, and the later
-// operations fail with EBADF. A writer destroyed before Commit discards its
-// temporary.
+// then discarded at once, the target is left as it was (see damaged()), and
+// the later operations fail with EBADF. A writer destroyed before Commit
+// discards its temporary.
 class SafeFileWriter {
  public:
   SafeFileWriter() = default;
@@ -58,15 +68,24 @@ class SafeFileWriter {
   // Begins new content for `path`, discarding any uncommitted content of
   // this writer first. A link is followed, so that the file it names gets
   // the content and the link stays. An existing target keeps its permission
-  // bits; one that may not be written, a directory, an empty name and a name
-  // ending in '/' are refused. A new file gets 0666 less the umask.
+  // bits and, when the process may give them, its owner and group; one that
+  // may not be written, a directory or another file that is not regular, an
+  // empty name and a name ending in '/' are refused. A new file gets 0666
+  // less the umask.
   bool Open(const std::string& path);
+
+  // As Open, for content that follows the target's present content: that
+  // is copied to the temporary first, so that a run killed at any moment
+  // leaves the target as it was or complete. A failure to copy it is
+  // reported, with its errno, by the next Write or Commit.
+  bool OpenForAppend(const std::string& path);
 
   // Adds `bytes` to the content.
   bool Write(std::string_view bytes);
 
   // Writes out the rest, syncs and closes the temporary and renames it over
-  // the target. True when the target holds all the content written.
+  // the target, or copies it into the target when that is written in place.
+  // True when the target holds all the content written.
   bool Commit();
 
   // Closes and removes the temporary, if there is one; the target stays as
@@ -76,10 +95,27 @@ class SafeFileWriter {
   // The file that gets the content (the link followed); empty before Open.
   const std::string& targetPath() const { return targetPath_; }
 
+  // Whether the open target is rewritten in place at Commit.
+  bool inPlace() const { return inPlace_; }
+
+  // Whether the last Commit failed after it had begun to overwrite the
+  // target in place: the target then holds part of the new content. An
+  // append in place that fails is cut back to its old length instead.
+  bool damaged() const { return damaged_; }
+
  private:
-  int fd_ = -1;
+  bool Begin(const std::string& path, bool append);
+  bool CommitInPlace();
+
+  int fd_ = -1;        // the temporary
+  int targetFd_ = -1;  // the target, when it is written in place
+  int pendingError_ = 0;
+  bool inPlace_ = false;
+  bool appending_ = false;
+  bool damaged_ = false;
+  std::int64_t originalSize_ = 0;  // the target's length when opened
   std::string targetPath_;
-  std::string tempPath_;
+  std::string tempPath_;  // empty for an unnamed temporary
   BlockWriter writer_;
 };
 

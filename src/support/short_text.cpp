@@ -1,5 +1,7 @@
 #include "support/short_text.h"
 
+#include "support/utf8.h"
+
 namespace tagmend {
 
 ShortText::ShortText(std::string_view text, std::size_t capacity)
@@ -31,7 +33,16 @@ ShortText& ShortText::operator=(std::string_view text) {
 }
 
 void ShortText::Assign(std::string_view text) {
-  text_.assign(text.substr(0, capacity_));
+  text_.assign(Utf8Cut(text, capacity_));
+}
+
+void ShortText::Reset(std::string_view text, std::size_t capacity) {
+  capacity_ = capacity;
+  Assign(text);
+}
+
+void ShortText::CutToCapacity() {
+  Truncate(Utf8CutSize(text_, capacity_));
 }
 
 unsigned char ShortText::At(std::size_t position) const {

@@ -3,8 +3,9 @@
 // A short text: 0 to its capacity of bytes (255 unless a field declares
 // less), with 1-based positions. Every store keeps at most the capacity and
 // drops the rest, so a field declared with 31 or 127 characters can never
-// hold more. Copy construction keeps the source's capacity; assignment keeps
-// the target's and cuts.
+// hold more; a cut never keeps part of a multi-byte UTF-8 character (see
+// support/utf8.h), so it may keep a few bytes less. Copy construction keeps
+// the source's capacity; assignment keeps the target's and cuts.
 
 #include <cstddef>
 #include <string>
@@ -33,6 +34,8 @@ class ShortText {
 
   // Stores `text`, cut to the capacity.
   void Assign(std::string_view text);
+  // Gives the text the capacity `capacity` and then stores `text`, cut to it.
+  void Reset(std::string_view text, std::size_t capacity);
 
   std::size_t length() const { return text_.size(); }
   std::size_t capacity() const { return capacity_; }
@@ -48,11 +51,14 @@ class ShortText {
   // Overwrites the byte at 1-based `position`; nothing out of range.
   void SetAt(std::size_t position, char ch);
 
-  // Shortens to `length` characters; a larger `length` changes nothing.
+  // Shortens to `length` bytes; a larger `length` changes nothing.
   void Truncate(std::size_t length);
+  // Cuts a text that an in-place edit lengthened back to the capacity, as a
+  // store would.
+  void CutToCapacity();
 
   // Direct access for in-place algorithms that only shorten or overwrite the
-  // text. A caller that lengthens it must call Truncate(capacity()) after.
+  // text. A caller that lengthens it must call CutToCapacity() after.
   std::string& Mutable() { return text_; }
 
   friend bool operator==(const ShortText& a, const ShortText& b) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "support/squeeze.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -35,7 +36,7 @@ int StrPosFrom(std::string_view pattern, int start, std::string_view text) {
       static_cast<std::size_t>(start) >= text.size()) {
     return -1;
   }
-  pattern = pattern.substr(0, kPatternCapacity);
+  pattern = pattern.substr(0, Utf8PrefixSize(pattern, kPatternCapacity));
   const std::size_t found =
       text.find(pattern, static_cast<std::size_t>(start) - 1);
   return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
@@ -54,8 +55,8 @@ void AppendStr(ShortText& text, std::string_view tail) {
   if (text.full()) {
     return;
   }
-  const std::size_t room = text.capacity() - text.length();
-  text.Mutable().append(tail.data(), std::min(room, tail.size()));
+  // Only whole characters of `tail` are taken.
+  text.Mutable().append(Utf8Cut(tail, text.capacity() - text.length()));
 }
 
 void AppendChar(ShortText& text, char ch) {
@@ -189,11 +190,8 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText,
     text.Assign("***programmer error***");
     return false;
   }
-  const std::size_t room =
-      text.capacity() > found ? text.capacity() - found : 0;
-  chars.replace(found, oldText.size(), newText.data(),
-                std::min(newText.size(), room));
-  text.Truncate(text.capacity());
+  chars.replace(found, oldText.size(), newText);
+  text.CutToCapacity();
   return true;
 }
 

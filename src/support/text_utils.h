@@ -22,9 +22,10 @@ namespace tagmend {
 // `start` is below 1 or beyond the length, or when `text` is empty.
 int CharPosFrom(char ch, int start, std::string_view text);
 
-// Position of the first occurrence of `pattern` (its first 31 characters) at
-// `start` or later; -1 when there is none, when `pattern` or `text` is empty,
-// when `start` is below 1, or when `start` is not below the length of `text`.
+// Position of the first occurrence of `pattern` (its first 31 characters, as
+// support/utf8.h counts them) at `start` or later; -1 when there is none,
+// when `pattern` or `text` is empty, when `start` is below 1, or when `start`
+// is not below the length of `text`.
 int StrPosFrom(std::string_view pattern, int start, std::string_view text);
 
 // Position of the last `ch`; 0 when there is none.

@@ -16,7 +16,11 @@
 
 namespace tagmend {
 
+// An entry value holds at most this many characters, counted as
+// support/utf8.h counts them (a code point of UTF-8, or a stray byte), and
+// so at most kEntryValueBytes bytes.
 inline constexpr std::size_t kEntryValueCapacity = 31;
+inline constexpr std::size_t kEntryValueBytes = 4 * kEntryValueCapacity;
 
 enum class SectionKind : std::uint8_t {
   None = 0,
@@ -69,13 +73,14 @@ const CatalogueRow& FindCatalogueRow(SectionKind kind);
 // catalogue.
 ShortText SectionName(SectionKind kind);
 
-// One accepted line of the change table; owns its texts. Both keep at most
-// kEntryValueCapacity (31) characters: the loader cuts, so no rule sees more.
+// One accepted line of the change table; owns its texts. Both hold at most
+// kEntryValueCapacity (31) characters: the loader accepts no longer value.
 struct ChangeEntry {
   std::string fromText;
   std::optional<std::string> toText;  // absent when the line has one value
   SectionKind kind = SectionKind::None;
-  std::uint8_t separator = 1;  // 1 for ">" or none, 0 for ":"
+  std::uint8_t separator = 1;   // 1 for ">" or none, 0 for ":"
+  std::int64_t lineNumber = 0;  // its line in the change table file
 };
 
 class ChangeTable {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/text_utils.h"
+#include "support/utf8.h"
 
 namespace tagmend {
 
@@ -15,10 +16,11 @@ constexpr std::size_t kRawValueCapacity = 127;
 // Keeps at most kTableLineCapacity characters of the line just read, which
 // ReadNonBlankLine has squeezed. The cut comes after squeezing, so blanks
 // that the squeeze removes never push real characters out of the line; a
-// blank the cut leaves at the end goes with a second squeeze.
+// blank the cut leaves at the end goes with a second squeeze. The cut keeps
+// whole characters.
 void PrepareLine(std::string& line) {
   if (line.size() > kTableLineCapacity) {
-    line.resize(kTableLineCapacity);
+    line.resize(Utf8CutSize(line, kTableLineCapacity));
     SqueezeStr(line);
   }
 }
@@ -33,7 +35,7 @@ void CutTrailingComment(std::string& line) {
 }
 
 std::string PrepareValue(std::string_view raw) {
-  std::string value(raw.substr(0, kRawValueCapacity));
+  std::string value(Utf8Cut(raw, kRawValueCapacity));
   SqueezeStr(value);
   return value;
 }
@@ -119,35 +121,42 @@ bool UnquoteValue(std::string& value) {
 }
 
 bool ValidateEntry(const EntrySplit& split, SectionKind section,
-                   std::string& firstValue, std::string& secondValue) {
-  if (!split.valid) {
+                   std::string& firstValue, std::string& secondValue,
+                   std::string_view* reason) {
+  const auto skip = [reason](std::string_view why) {
+    if (reason != nullptr) {
+      *reason = why;
+    }
     return false;
+  };
+  if (!split.valid) {
+    return skip("two separators, or one before the first value");
   }
   firstValue = split.firstValue;
   secondValue = split.secondValue;
   if (!UnquoteValue(firstValue) || !UnquoteValue(secondValue)) {
-    return false;
+    return skip("odd number of apostrophes inside a quoted value");
   }
   if (firstValue.empty() || firstValue == " ") {
-    return false;
+    return skip("empty first value");
   }
-  if (firstValue.size() > kEntryValueCapacity ||
-      secondValue.size() > kEntryValueCapacity) {
-    return false;
+  if (Utf8Length(firstValue) > kEntryValueCapacity ||
+      Utf8Length(secondValue) > kEntryValueCapacity) {
+    return skip("value over 31 characters");
   }
   const CatalogueRow& row = FindCatalogueRow(section);
   if (row.patternValue &&
       firstValue.find_first_of("Aan") == std::string::npos) {
-    return false;
+    return skip("pattern without A, a or n");
   }
   if (!row.secondValueAllowed && !secondValue.empty()) {
-    return false;
+    return skip("a second value in a section that takes one value");
   }
   return true;
 }
 
 void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
-                     ChangeTable& table) {
+                     ChangeTable& table, std::string_view tableName) {
   bool sectionSeen = false;
   SectionKind section = SectionKind::None;
   std::string firstValue;
@@ -170,7 +179,13 @@ void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
         ReportTableError(console, state, "data precedes valid section header");
       } else {
         const EntrySplit split = SplitEntryLine(line);
-        if (ValidateEntry(split, section, firstValue, secondValue)) {
+        std::string_view reason;
+        if (!ValidateEntry(split, section, firstValue, secondValue, &reason)) {
+          // Not part of the dialogue, which skips the line without a word.
+          console.WriteErrorLine(std::string(tableName) + ":" +
+                                 std::to_string(state.lineNumber) +
+                                 ": entry skipped: " + std::string(reason));
+        } else {
           ChangeEntry entry;
           entry.fromText = firstValue;
           if (!secondValue.empty()) {
@@ -178,6 +193,7 @@ void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
           }
           entry.kind = section;
           entry.separator = split.separator;
+          entry.lineNumber = state.lineNumber;
           table.Add(std::move(entry));
         }
       }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Loads the change table file: reports misplaced and malformed section
-// headers with their line numbers, skips invalid entry lines silently and
-// stores every valid entry line in file order.
+// headers with their line numbers, skips invalid entry lines (naming each on
+// the error stream, not in the dialogue) and stores every valid entry line
+// in file order.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,11 @@ namespace tagmend {
 inline constexpr std::size_t kTableLineCapacity = 255;
 
 // Reads `source` to its end into `table`. Expects an empty table and a
-// fresh `state` (empty line, line number 0, end of input clear).
+// fresh `state` (empty line, line number 0, end of input clear). A skipped
+// entry line is named on the error stream as "`tableName`:<line>: entry
+// skipped: <reason>".
 void LoadChangeTable(Console& console, LineSource& source, ReaderState& state,
-                     ChangeTable& table);
+                     ChangeTable& table, std::string_view tableName);
 
 // Writes one loader report: the bell, a line end, ` Error: ("<line>")`, an
 // empty line and ` <message>. Line:<number>`, with the line and its number
@@ -51,8 +54,10 @@ bool UnquoteValue(std::string& value);
 
 // Applies the quoting to both values of `split` and tests the conditions
 // of an entry of `section`; on acceptance gives the final values in
-// `firstValue` and `secondValue`.
+// `firstValue` and `secondValue`, otherwise, when `reason` is given, why
+// the line is skipped.
 bool ValidateEntry(const EntrySplit& split, SectionKind section,
-                   std::string& firstValue, std::string& secondValue);
+                   std::string& firstValue, std::string& secondValue,
+                   std::string_view* reason = nullptr);
 
 }  // namespace tagmend

@@ -79,7 +79,7 @@ TEST(GameLess, NullReferenceIsNilSort) {
                FatalFault);
 
   ConsoleHarness harness("\n");
-  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+  EXPECT_EQ(231, ExitCodeOf(harness, [&] {
               GameLess(games, &game, nullptr, SortOrder::SiteEvent);
             }));
   EXPECT_EQ("\nTerminating Error: Nil sort\nPress Enter to Halt...",

@@ -51,16 +51,26 @@ TEST(ExtractHeaderValues, TakesValuesByPositionWithTheirQuotes) {
   }
 }
 
-// A value of more than 255 characters keeps its opening quote and the first
-// 254 characters; the scan still goes on after its real closing quote.
-TEST(ExtractHeaderValues, CutsLongValuesTo255Characters) {
+// Values are taken whole, however long, and the scan goes on after their
+// closing quotes.
+TEST(ExtractHeaderValues, KeepsLongValuesWhole) {
   const std::string longSite(300, 's');
   GameTable games;
   GameRecord& game = games.AddGame(Roster("E", longSite, "D", "R"));
   ExtractHeaderValues(games, game);
-  EXPECT_EQ("\"" + longSite.substr(0, 254), games.site(game));
-  EXPECT_EQ(255u, games.site(game).size());
+  EXPECT_EQ("\"" + longSite + "\"", games.site(game));
+  EXPECT_EQ("\"" + longSite + "\"", games.workSite(game));
   EXPECT_EQ("\"R\"", games.round(game));
+
+  // Lengths about the limit of a value kept in the text.
+  for (const std::size_t length : {252, 253, 254, 255, 256, 70000}) {
+    SCOPED_TRACE(length);
+    const std::string event(length, 'e');
+    GameRecord& around = games.AddGame(Roster(event, "S", "D", "R"));
+    ExtractHeaderValues(games, around);
+    EXPECT_EQ("\"" + event + "\"", games.event(around));
+    EXPECT_EQ("\"S\"", games.site(around));
+  }
 
   const std::string exact(253, 'x');
   GameRecord& exactGame = games.AddGame(Roster(exact, "S", "D", "R"));

@@ -1,6 +1,7 @@
 #include "games/line_readers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::RunInChild;
 using testing::ScopedTempDir;
 using testing::WriteFile;
 
@@ -96,13 +98,13 @@ TEST(OpenInputOrStop, OpensTheNameInTheHomeDirectory) {
   EXPECT_EQ("", h.Output());
 }
 
-TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithZero) {
+TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithFileFault) {
   // The end of input ends the wait like Enter.
   for (const char* typed : {"\n", ""}) {
     SCOPED_TRACE(typed);
     ScopedTempDir dir;
     ConsoleHarness h(typed);
-    EXPECT_EQ(0, ExitCodeOf(h, [&] {
+    EXPECT_EQ(1, ExitCodeOf(h, [&] {
                 OpenInputOrStop(h.console, (dir.path() / "").string(),
                                 "Missing.pgn");
               }));
@@ -113,14 +115,34 @@ TEST(OpenInputOrStop, MissingFileIsReportedAndStopsWithZero) {
   }
 }
 
-TEST(OpenInputOrStop, DirectoryCannotBeOpened) {
-  ScopedTempDir dir;
-  fs::create_directory("games");
-  ConsoleHarness h("\n");
-  EXPECT_EQ(0, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", "games"); }));
-  EXPECT_EQ("\n Could not open games\n I/O Result=" + std::to_string(EISDIR) +
-                "\n\n Press Enter to Halt\n Close Window\n",
-            h.Output());
+TEST(OpenInputOrStop, WhatIsNoRegularFileCannotBeOpenedAndNeverWaits) {
+  // A named pipe nobody writes would block an open for ever; the child ends
+  // the test when it does.
+  RunInChild(
+      [] {
+        ScopedTempDir dir;
+        fs::create_directory("games");
+        ASSERT_EQ(0, ::mkfifo("pipe.pgn", 0600));
+        fs::create_symlink("pipe.pgn", "link.pgn");
+        fs::create_symlink("/dev/null", "null.pgn");
+        const std::pair<const char*, int> cases[] = {
+            {"games", EISDIR},
+            {"pipe.pgn", ESPIPE},
+            {"link.pgn", ESPIPE},
+            {"null.pgn", ENODEV},
+        };
+        for (const auto& [name, code] : cases) {
+          SCOPED_TRACE(name);
+          ConsoleHarness h("\n");
+          EXPECT_EQ(
+              1, ExitCodeOf(h, [&] { OpenInputOrStop(h.console, "", name); }));
+          EXPECT_EQ(std::string("\n Could not open ") + name +
+                        "\n I/O Result=" + std::to_string(code) +
+                        "\n\n Press Enter to Halt\n Close Window\n",
+                    h.Output());
+        }
+      },
+      10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "output/game_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,9 @@ using testing::ConsoleHarness;
 using testing::ExitCodeOf;
 using testing::FileSizeLimit;
 using testing::ReadFile;
+using testing::RunInChild;
+using testing::RunOnSmallFileSystem;
+using testing::RunUnprivileged;
 using testing::ScopedTempDir;
 using testing::Visible;
 using testing::WriteFile;
@@ -94,12 +98,12 @@ TEST(OpenDestination, EachAnswerAndOutputOption) {
   }
 }
 
-TEST(AskExistingFile, EndOfInputQuits) {
+TEST(AskExistingFile, EndOfInputEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   ConsoleHarness h("");
   EXPECT_EQ(
-      0, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
+      3, ExitCodeOf(h, [&] { OpenDestination(h.console, "", "out.pgn", 1); }));
   EXPECT_EQ(Question("out.pgn"), h.Output());
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
@@ -184,15 +188,96 @@ TEST(OpenDestination, OverwriteKeepsPermissionsAndLinks) {
 }
 
 TEST(OpenDestination, ReadOnlyFileIsNotOverwritten) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes every file";
+  RunUnprivileged([] {
+    ScopedTempDir dir;
+    WriteFile("out.pgn", kOld);
+    fs::permissions("out.pgn", fs::perms::owner_read);
+    for (std::uint8_t option : {0, 2}) {
+      ConsoleHarness h("\n");
+      EXPECT_EQ(nullptr,
+                OpenDestination(h.console, "", "out.pgn", option).file);
+      EXPECT_EQ(
+          "\a\nIOError while trying to open out.pgn\n\n Press Enter to "
+          "continue... ",
+          h.Output());
+    }
+    EXPECT_EQ(kOld, ReadFile("out.pgn"));
+  });
+}
+
+TEST(OpenDestination, LinksAndUnwritableDirectoryAreWrittenInPlace) {
+  const struct {
+    const char* label;
+    const char* name;
+    std::uint8_t option;
+    std::string content;
+  } cases[] = {
+      {"hard link, overwrite", "out.pgn", 0, kOutput},
+      {"hard link, append", "out.pgn", 2, kOld + kOutput},
+      {"unwritable directory, overwrite", "locked/out.pgn", 0, kOutput},
+      {"unwritable directory, append", "locked/out.pgn", 2, kOld + kOutput},
+  };
+  RunUnprivileged([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      ScopedTempDir dir;
+      fs::create_directory("locked");
+      WriteFile("out.pgn", kOld);
+      fs::create_hard_link("out.pgn", "keep.pgn");
+      WriteFile("locked/out.pgn", kOld);
+      fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+      ConsoleHarness h;
+      OpenedDestination opened =
+          OpenDestination(h.console, "", c.name, c.option);
+      ASSERT_NE(nullptr, opened.file);
+      EXPECT_TRUE(WriteGames(h.console, *opened.file, TwoGames()));
+      EXPECT_EQ("", h.Output());
+      EXPECT_EQ(Visible(c.content), Visible(ReadFile(c.name)));
+      EXPECT_EQ(2u, fs::hard_link_count("out.pgn"));
+      EXPECT_EQ(ReadFile("out.pgn"), ReadFile("keep.pgn"));
+      EXPECT_EQ(1u, EntriesIn("locked"));
+      EXPECT_EQ(3u, EntriesIn(dir.path()));
+      fs::permissions("locked", fs::perms::owner_all);
+    }
+  });
+}
+
+TEST(OpenDestination, RootKeepsTheOwnerOfTheDestination) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can keep another user's ownership";
   }
-  ScopedTempDir dir;
-  WriteFile("out.pgn", kOld);
-  fs::permissions("out.pgn", fs::perms::owner_read);
-  ConsoleHarness h("\n");
-  EXPECT_EQ(nullptr, OpenDestination(h.console, "", "out.pgn", 0).file);
-  EXPECT_EQ(kOld, ReadFile("out.pgn"));
+  for (std::uint8_t option : {0, 2}) {
+    SCOPED_TRACE(static_cast<int>(option));
+    ScopedTempDir dir;
+    WriteFile("out.pgn", kOld);
+    ASSERT_EQ(0, ::chown("out.pgn", 65534, 65534));
+    ASSERT_EQ(0, ::chmod("out.pgn", 0640));
+    ConsoleHarness h;
+    OpenedDestination opened =
+        OpenDestination(h.console, "", "out.pgn", option);
+    ASSERT_NE(nullptr, opened.file);
+    EXPECT_TRUE(WriteGames(h.console, *opened.file, TwoGames()));
+    struct stat info {};
+    ASSERT_EQ(0, ::stat("out.pgn", &info));
+    EXPECT_EQ(65534u, info.st_uid);
+    EXPECT_EQ(65534u, info.st_gid);
+    EXPECT_EQ(0640u, info.st_mode & 07777);
+  }
+}
+
+TEST(OpenDestination, NamedPipeWithoutReaderIsReportedAtOnce) {
+  RunInChild(
+      [] {
+        ScopedTempDir dir;
+        ASSERT_EQ(0, ::mkfifo("out.pgn", 0600));
+        ConsoleHarness h("\n");
+        EXPECT_EQ(nullptr, OpenDestination(h.console, "", "out.pgn", 0).file);
+        EXPECT_EQ(
+            "\a\nIOError while trying to open out.pgn\n\n Press Enter to "
+            "continue... ",
+            h.Output());
+      },
+      10);
 }
 
 TEST(WriteGames, LargeGamesAndManyGamesKeepEveryByte) {
@@ -272,7 +357,65 @@ TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
   }
 }
 
-TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
+TEST(WriteGames, FullFileSystemLeavesTheDestinationAsItWas) {
+  GameTable games;
+  for (int i = 0; i < 300; ++i) {
+    games.AddGame(std::string(1000, 'g') + "\r\n");
+  }
+  RunOnSmallFileSystem(256 << 10, [&] {
+    const std::string old(40 << 10, 'o');
+    WriteFile("out.pgn", old);
+    WriteFile("linked.pgn", old);
+    fs::create_hard_link("linked.pgn", "keep.pgn");
+    for (const char* name : {"out.pgn", "linked.pgn"}) {
+      for (std::uint8_t option : {0, 2}) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(option));
+        ConsoleHarness h("\n");
+        OpenedDestination opened = OpenDestination(h.console, "", name, option);
+        ASSERT_NE(nullptr, opened.file);
+        EXPECT_FALSE(WriteGames(h.console, *opened.file, games));
+        EXPECT_EQ(std::string("\a\n IOError while writing ") + name +
+                      ": No space left on device\n\n Press Enter to "
+                      "continue... ",
+                  h.Output());
+        EXPECT_TRUE(ReadFile(name) == old);
+        EXPECT_EQ(3u, EntriesIn("."));
+      }
+    }
+  });
+}
+
+TEST(WriteGames, SizeLimitLeavesALinkedDestinationAsItWas) {
+  GameTable games;
+  for (int i = 0; i < 100; ++i) {
+    games.AddGame(std::string(1000, 'g') + "\r\n");
+  }
+  for (std::uint8_t option : {0, 2}) {
+    SCOPED_TRACE(static_cast<int>(option));
+    ScopedTempDir dir;
+    const std::string old(3000, 'o');
+    WriteFile("out.pgn", old);
+    fs::create_hard_link("out.pgn", "keep.pgn");
+    ConsoleHarness h("\n");
+    OpenedDestination opened =
+        OpenDestination(h.console, "", "out.pgn", option);
+    ASSERT_NE(nullptr, opened.file);
+    bool written;
+    {
+      FileSizeLimit limit(50000);
+      written = WriteGames(h.console, *opened.file, games);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(
+        "\a\n IOError while writing out.pgn: File too large\n\n Press Enter "
+        "to continue... ",
+        h.Output());
+    EXPECT_TRUE(ReadFile("keep.pgn") == old);
+    EXPECT_EQ(2u, EntriesIn(dir.path()));
+  }
+}
+
+TEST(WriteGames, EndOfInputAtTheFailureReportEndsTheProgram) {
   ScopedTempDir dir;
   WriteFile("out.pgn", kOld);
   GameTable games;
@@ -285,7 +428,7 @@ TEST(WriteGames, EndOfInputAtTheFailureReportQuits) {
     FileSizeLimit limit(1000);
     code = ExitCodeOf(h, [&] { WriteGames(h.console, *opened.file, games); });
   }
-  EXPECT_EQ(0, code);
+  EXPECT_EQ(3, code);
   EXPECT_EQ(kOld, ReadFile("out.pgn"));
 }
 

@@ -59,6 +59,12 @@ TEST(RewriteGameHeader, WritesAcceptedValuesOfEveryLength) {
        GameText("USSR Championship", "Moscow URS", "12.3.1")},
       {"empty to question mark and longer", "\"?\"", "\"Moscow, Central Club\"",
        "\"1\"", GameText("?", "Moscow, Central Club", "1")},
+      // Values are written whole, however long.
+      {"Event of 130 characters", "\"" + std::string(128, 'E') + "\"",
+       "\"Moskva\"", "\"12.3\"", GameText(std::string(128, 'E'))},
+      {"Site of 400 characters", "\"Ch URS\"",
+       "\"" + std::string(398, 's') + "\"", "\"12.3\"",
+       GameText("Ch URS", std::string(398, 's'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,12 +140,11 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
     std::string shown;  // the value as the quote error writes it
     std::string text;   // the text left behind
   };
-  const std::string event130 = "\"" + std::string(128, 'E') + "\"";
   const Case cases[] = {
       {"Site ends in a letter", "\"Ch URS\"", "\"Moscow", "\"Moscow",
        GameText()},
-      {"Event of 130 characters", event130, "\"Moscow\"",
-       event130.substr(0, 127), GameText()},
+      {"long Site that lost its quote", "\"Ch URS\"",
+       "\"" + std::string(200, 's'), "\"" + std::string(200, 's'), GameText()},
       {"Site of one quote", "\"Ch URS\"", "\"", "\"", GameText()},
   };
   for (const Case& c : cases) {
@@ -148,8 +153,9 @@ TEST(RewriteGameHeader, ValueWithoutQuoteEndsTheRun) {
     GameTable games;
     const GameRef game =
         ChangedGame(games, GameText(), c.event, c.site, "\"12.3\"");
-    EXPECT_EQ(0, ExitCodeOf(harness,
-                            [&] { RewriteGameHeader(harness.console, game); }));
+    EXPECT_EQ(231, ExitCodeOf(harness, [&] {
+                RewriteGameHeader(harness.console, game);
+              }));
     EXPECT_EQ("\a\a\n" + c.shown +
                   "\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
                   "   CHECK SITE TABLE (execution terminating)\n"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,8 +179,10 @@ TEST(ReviewChanges, SilentAcceptsProposalsOnScreenAndEveryLaterEntry) {
 }
 
 TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
-  const char* replies[] = {"q\n", "Quit\n", "  q  \n", ""};
-  for (const char* typed : replies) {
+  // The end of input ends it as well, with its own code.
+  const std::pair<const char*, int> replies[] = {
+      {"q\n", 0}, {"Quit\n", 0}, {"  q  \n", 0}, {"", 3}};
+  for (const auto& [typed, code] : replies) {
     SCOPED_TRACE(typed);
     GameTable games;
     GameRecord& game = AddGame(games, "Moskva", "Ch URS", "1");
@@ -187,7 +192,7 @@ TEST(ReviewChanges, QuitEndsTheProgramAtOnce) {
     ReviewState state;
     ConsoleHarness harness(typed);
 
-    EXPECT_EQ(0, Review(harness, table, games, state));
+    EXPECT_EQ(code, Review(harness, table, games, state));
     ExpectBytes(
         " \"Moscow\"\n"
         "\n 'Moskva' > 'Moscow'  (Site Replace)\n\n" +
@@ -395,11 +400,11 @@ TEST(ViewUnchanged, AllGamesChangedFromTheNumberOn) {
               harness.Output());
 }
 
-TEST(ViewUnchanged, EndOfInputTakesTheQuitPath) {
+TEST(ViewUnchanged, EndOfInputEndsTheProgram) {
   GameTable games = NumberedGames(3);
   ReviewState state;
   ConsoleHarness harness("1\n");
-  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+  EXPECT_EQ(3, ExitCodeOf(harness, [&] {
               ViewUnchanged(harness.console, games, state);
             }));
 }
@@ -421,6 +426,137 @@ TEST(ViewUnchanged, ListsNumbersRightAlignedInFiveColumns) {
               harness.Output());
 }
 
+// Random games and tables for comparing the two scans: values and entry
+// texts drawn from a few pieces that overlap, so that entries match, chain
+// onto each other's results, meet long values and cuts, and grow values
+// until the runaway guard.
+class RandomReview {
+ public:
+  explicit RandomReview(unsigned seed) : rng_(seed) {}
+
+  std::string Value() {
+    std::string value;
+    if (Below(20) == 0) {
+      value.assign(100 + Below(80), 'a');  // past the work text's 127
+    }
+    for (std::size_t n = Below(4); n > 0; --n) {
+      value += Piece();
+      value += Pick({" ", " ", "", "  ", "-", "/"});
+    }
+    return value;
+  }
+
+  std::string Piece() {
+    return Pick({"Moskva", "URS",      "GER",     "Berlin", "Berlin GER",
+                 "Open",   "Ch",       "1895/96", "12",     "1.2",
+                 "3",      "a",        "aa",      "(GER)",  "?",
+                 "Rd 1",   "\xc3\xa9", "ger",     "URS Ch", "Wijk aan Zee"});
+  }
+
+  ChangeTable Table() {
+    ChangeTable table;
+    for (std::size_t n = 1 + Below(12); n > 0; --n) {
+      const auto kind = static_cast<SectionKind>(Below(14));  // 0, 13 unknown
+      ChangeEntry entry;
+      entry.kind = kind;
+      entry.separator = static_cast<std::uint8_t>(Below(2));
+      const bool pattern = kind == SectionKind::SitePattern ||
+                           kind == SectionKind::EventPattern ||
+                           kind == SectionKind::SiteEventPattern ||
+                           kind == SectionKind::RoundReplace ||
+                           kind == SectionKind::RoundDrop;
+      entry.fromText = pattern ? Pick({"AAA", "nnnn/nn", "n.n", "n", "(AAA)",
+                                       "Rd n", "An", "aa", "A-a", "Ch"})
+                               : Piece();
+      if (Below(4) != 0 && kind != SectionKind::SiteExchange &&
+          kind != SectionKind::RoundDrop) {
+        entry.toText = Below(3) == 0 ? entry.fromText + Piece()
+                       : pattern     ? Pick({"(AAA)", "nnnn", "n", "", "Aa"})
+                                     : Piece();
+      }
+      table.Add(std::move(entry));
+    }
+    return table;
+  }
+
+  // Replies for the review and its browsers; the input may run out early.
+  std::string Typed() {
+    std::string typed;
+    for (std::size_t n = Below(16); n > 0; --n) {
+      typed += Pick(
+          {"", "", "", "u", "a", "h", "v\n0", "v\n1\nm\n0", "x", "s", "q"});
+      typed += '\n';
+    }
+    return typed + "1\nm\n\n0\n";
+  }
+
+  std::size_t Below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+
+ private:
+  std::string Pick(std::initializer_list<const char*> choices) {
+    return *(choices.begin() + Below(choices.size()));
+  }
+
+  std::mt19937 rng_;
+};
+
+// Everything a review leaves in the games, position by position.
+std::string GameState(GameTable& games) {
+  std::string state;
+  for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+    const GameRef game = games.GameAt(i);
+    for (const std::string_view value :
+         {game.site(), game.event(), game.round(), game.workSite(),
+          game.workEvent(), game.workRound()}) {
+      state += value;
+      state += '|';
+    }
+    const GameRecord& record = game.record();
+    state += std::to_string(record.proposed) + std::to_string(record.changed) +
+             std::to_string(record.marked) + "\n";
+  }
+  return state;
+}
+
+TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomReview random(seed);
+    std::vector<std::array<std::string, 3>> values(random.Below(30));
+    for (auto& game : values) {
+      // Neighbours often share values, as games of a tournament do.
+      game = {random.Value(), random.Value(), random.Value()};
+      if (&game != &values.front() && random.Below(2) == 0) {
+        game = *(&game - 1);
+      }
+    }
+    const ChangeTable table = random.Table();
+    const std::string typed = random.Typed();
+    std::string outputs[2];
+    std::string states[2];
+    int codes[2];
+    for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
+      const auto at = static_cast<std::size_t>(scan);
+      GameTable games;
+      for (const auto& [site, event, round] : values) {
+        AddGame(games, site, event, round);
+      }
+      ReviewState state;
+      ConsoleHarness harness(typed);
+      codes[at] = ExitCodeOf(harness, [&] {
+        ReviewChanges(harness.console, table, games, state, 1, scan);
+      });
+      outputs[at] = harness.Output();
+      states[at] = GameState(games);
+    }
+    EXPECT_EQ(codes[1], codes[0]);
+    ExpectBytes(outputs[1], outputs[0]);
+    EXPECT_EQ(states[1], states[0]);
+  }
+}
+
 TEST(FlagArray, SetTestAndClear) {
   FlagArray flags;
   flags.Create(1, 5);
@@ -435,6 +571,38 @@ TEST(FlagArray, SetTestAndClear) {
   flags.ClearAll();
   EXPECT_FALSE(flags.Test(3));
   EXPECT_FALSE(flags.Test(5));
+}
+
+// The log records what accepting changed: not an undone proposal, and a
+// value changed twice once per entry, each with its before and after.
+TEST(ReviewChanges, LogRecordsEveryAcceptedValue) {
+  GameTable games;
+  AddGame(games, "Leningrad", "Open", "1");
+  AddGame(games, "Moskva URS", "Ch URS", "08");
+  ChangeTable table;
+  const std::pair<ChangeEntry, std::int64_t> entries[] = {
+      {Entry(SectionKind::SiteReplace, "Moskva", "Moscow"), 3},
+      {Entry(SectionKind::EventReplace, "URS", "USSR"), 4},
+      {Entry(SectionKind::SiteReplace, "Moscow", "Moskau"), 6},
+      {Entry(SectionKind::RoundDrop, "0n", std::nullopt), 9},
+  };
+  for (auto [entry, line] : entries) {
+    entry.lineNumber = line;
+    table.Add(entry);
+  }
+  ReviewState state;
+  ChangeLog log;
+  state.changeLog = &log;
+  ConsoleHarness harness("\nu\n\ns\n0\n");
+  EXPECT_EQ(-1, Review(harness, table, games, state));
+  EXPECT_EQ(
+      "load\tfield\tbefore\tafter\tline\tentry\n"
+      "2\tSite\t\"Moskva URS\"\t\"Moscow URS\"\t3\t'Moskva' > 'Moscow'  "
+      "(Site Replace)\n"
+      "2\tSite\t\"Moscow URS\"\t\"Moskau URS\"\t6\t'Moscow' > 'Moskau'  "
+      "(Site Replace)\n"
+      "2\tRound\t\"08\"\t\"?\"\t9\t'0n' > ''  (Round Drop)\n",
+      ChangeLogText(table, log));
 }
 
 }  // namespace

@@ -142,6 +142,28 @@ TEST(FindMaskMatches, AnchorJumpFindsWhatEveryStartFinds) {
   EXPECT_GT(withMatches, 2000);
 }
 
+TEST(FindMaskMatches, LongTextsAreSearchedWhole) {
+  const std::string text =
+      std::string(300, 'x') + " GER " + std::string(100, 'y') + " URS";
+  MatchPositions positions;
+  EXPECT_TRUE(FindMaskMatches("AAA", "AAA", text, positions));
+  EXPECT_EQ("302,407", Positions(positions));
+  EXPECT_TRUE(FindMaskMatches("EEE", "URS", text, positions));
+  EXPECT_EQ("407", Positions(positions));
+  // A short text after a long one uses the fixed set again.
+  EXPECT_TRUE(FindMaskMatches("A", "A", "aB", positions));
+  EXPECT_EQ("2", Positions(positions));
+}
+
+TEST(PatternRule, LongValueIsMatchedWhole) {
+  RuleContext context;
+  context.fromText = "AAA";
+  context.toText = "(AAA)";
+  context.workText.Reset("\"" + std::string(300, 'x') + " GER\"", 427);
+  EXPECT_TRUE(PatternRule(context));
+  EXPECT_EQ("\"" + std::string(300, 'x') + " (GER)\"", context.workText);
+}
+
 TEST(BuildPatternMask, LettersAndDigitsStandForTheirClass) {
   const std::pair<const char*, const char*> cases[] = {
       {"AAA", "AAA"},     {"nnnn/nn", "NNNNENN"},

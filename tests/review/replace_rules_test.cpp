@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "review/mask_patterns.h"
 #include "support/text_utils.h"
 #include "test_support.h"
 
@@ -95,37 +96,36 @@ TEST(ReplaceRule, WholeWordsAndAnywhere) {
       {"GER", "GER", 1, "Berlin GER", "Berlin GER", true},
       {"GER", "GER", 0, "Berlin GER", "Berlin GER", true},
       {"R", "R", 0, "Berlin GER", "Berlin GER", true},
-      // A new text that holds the old one further on is replaced again
-      // only where the repetition creates a new first occurrence.
-      {"ab", "ba", 0, "aabb", "bbaa", true},
+      // Occurrences that a replacement creates with characters of the
+      // value are replaced too; one made only of inserted text is not.
+      {"ab", "b", 0, "aaab", "b", true},
+      {"ab", "ba", 0, "aabb", "baba", true},
       {"St.", "Saint", 0, "St. St.", "Saint Saint", true},
+      // A new text that holds the old one is not searched again.
+      {"Hague NED", "The Hague NED", 1, "Hague NED", "The Hague NED", true},
+      {"Hague NED", "The Hague NED", 1, "The Hague NED", "The The Hague NED",
+       true},
+      {"Hague NED", "The Hague NED", 0, "The Hague NED", "The The Hague NED",
+       true},
+      {"Belgrad", "Belgrade", 0, "Belgrad", "Belgrade", true},
+      {"Belgrad", "Belgrade", 0, "Belgrade", "Belgradee", true},
+      {"Belgrad", "Belgrade", 1, "Belgrade", "Belgrade", false},
+      {"GER", "West GER", 1, "Bonn GER GER", "Bonn West GER West GER", true},
+      {"a", "ab", 0, "aaa", "ababab", true},
+      {"A", "B A", 1, "A", "B A", true},
   };
   CheckRuleCases(&ReplaceRule, std::begin(cases), std::end(cases));
 }
 
-TEST(ReplaceRule, WholeWordSearchSeesTheInsertedText) {
-  // The next search starts one character after the occurrence just
-  // handled, so it finds the word again in the text inserted there; the
-  // growth ends at the capacity.
-  RuleContext context;
-  context.fromText = "A";
-  context.toText = "B A";
-  context.workText = Quoted("A");
-  EXPECT_TRUE(ReplaceRule(context));
-  std::string expected = "\"";
-  for (int i = 0; i < 63; ++i) {
-    expected += "B ";
-  }
-  EXPECT_EQ(expected, context.workText);
-}
-
 TEST(ReplaceRule, GrowingTextEndsAtTheRunawayGuard) {
+  // Every a of the value grows by one; the work text fills up at 127 and
+  // the next replacement meets the guard.
   testing::ConsoleHarness harness;
   RuleContext context;
   context.fromText = "a";
   context.toText = "ab";
   context.separator = 0;
-  std::string value = Quoted("a");
+  std::string value = Quoted(std::string(100, 'a'));
   bool fieldChanged = false;
   EXPECT_TRUE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
                                fieldChanged, context));
@@ -150,11 +150,45 @@ TEST(ReplaceRule, RunawayOnTheFirstCallIsNoChange) {
   EXPECT_EQ("", harness.Output());
 }
 
-// The anywhere loop stops where the plain repetition of ReplaceFirst would
-// never end, and gives the plain result wherever that repetition ends by
-// itself. Checked on many generated texts and entries; the only endless
-// repetition among them is a new text equal to the old.
-TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
+// The repetition of ReplaceFirst as the anywhere rule is defined without
+// its own-output rule, noting whether it ever replaced an occurrence made
+// only of characters that it had inserted itself.
+struct PlainRepetition {
+  ShortText text;
+  bool changed = false;
+  bool fedOnItself = false;
+  bool endless = false;
+};
+
+PlainRepetition RepeatReplaceFirst(const std::string& newText,
+                                   const std::string& oldText,
+                                   const std::string& start) {
+  PlainRepetition plain{ShortText(start, kWorkTextCapacity)};
+  std::string inserted(start.size(), '\0');
+  for (int steps = 0;; ++steps) {
+    if (steps == 20000) {
+      plain.endless = true;
+      return plain;
+    }
+    const std::size_t found = plain.text.str().find(oldText);
+    if (found != std::string::npos &&
+        inserted.compare(found, oldText.size(),
+                         std::string(oldText.size(), '\1')) == 0) {
+      plain.fedOnItself = true;
+    }
+    if (!ReplaceFirst(newText, oldText, plain.text)) {
+      return plain;
+    }
+    plain.changed = true;
+    inserted.replace(found, oldText.size(), newText.size(), '\1');
+    inserted.resize(plain.text.length());
+  }
+}
+
+// On many generated texts and entries: a Replace always ends, and wherever
+// the plain repetition ends by itself without replacing an occurrence of
+// its own inserted text, the result is the plain one.
+TEST(ReplaceRule, AnywhereKeepsEveryResultThatDoesNotFeedOnItself) {
   std::mt19937 random(20240607);
   const std::string alphabet = "ab\"";
   const auto make = [&](std::size_t maxLength, std::size_t minLength) {
@@ -166,7 +200,8 @@ TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
     }
     return text;
   };
-  int endless = 0;
+  int kept = 0;
+  int fed = 0;
   for (int round = 0; round < 5000; ++round) {
     const std::string oldText = make(3, 1);
     const std::string newText = make(4, 0);
@@ -174,14 +209,7 @@ TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
     if (round % 50 == 0) {
       start = std::string(120, 'a') + start;  // near the capacity
     }
-    // The plain repetition, with a step limit far above any that ends.
-    ShortText plain(start, kWorkTextCapacity);
-    bool plainChanged = false;
-    int steps = 0;
-    while (steps < 20000 && ReplaceFirst(newText, oldText, plain)) {
-      plainChanged = true;
-      ++steps;
-    }
+    const PlainRepetition plain = RepeatReplaceFirst(newText, oldText, start);
     RuleContext context;
     context.fromText = oldText;
     context.toText = newText;
@@ -189,19 +217,34 @@ TEST(ReplaceRule, BoundedRepetitionKeepsEveryResultThatEnds) {
     context.workText = start;
     const bool changed = ReplaceRule(context);
     SCOPED_TRACE(oldText + " : " + newText + " on " + start);
-    EXPECT_EQ(plainChanged, changed);
-    if (steps < 20000) {
-      EXPECT_EQ(plain, context.workText);
-    } else {
-      ++endless;
-      EXPECT_EQ(oldText, newText);
-      // Endless: the text it stops at is one the repetition keeps.
-      ShortText again = context.workText;
-      ASSERT_TRUE(ReplaceFirst(newText, oldText, again));
-      EXPECT_EQ(context.workText, again);
+    if (plain.fedOnItself || plain.endless) {
+      ++fed;
+      // Never more replacements than the value has characters, and never
+      // an occurrence of its own text: a new text equal to the old leaves
+      // the value as it was.
+      if (newText == oldText) {
+        EXPECT_EQ(ShortText(start, kWorkTextCapacity), context.workText);
+      }
+      continue;
     }
+    ++kept;
+    EXPECT_EQ(plain.changed, changed);
+    EXPECT_EQ(plain.text, context.workText);
   }
-  EXPECT_GT(endless, 0);  // the generator does reach endless repetitions
+  EXPECT_GT(kept, 2000);
+  EXPECT_GT(fed, 100);
+}
+
+TEST(ReplaceRule, WholeWordsNeverFeedOnTheirOwnText) {
+  // The design's search resumes one character after an occurrence and so
+  // would find these words again in what it inserted, until the work text
+  // is full.
+  const RuleCase cases[] = {
+      {"A", "B A", 1, "A A", "B A B A", true},
+      {"GER", "GER GER", 1, "GER", "GER GER", true},
+      {"NED", "The NED NED", 1, "x NED y", "x The NED NED y", true},
+  };
+  CheckRuleCases(&ReplaceRule, std::begin(cases), std::end(cases));
 }
 
 TEST(SubstituteRule, DropsTheRestFromTheFirstWholeWord) {
@@ -235,19 +278,66 @@ TEST(SubstituteRule, NoQuoteBeyondTheCapacity) {
             context.workText);
 }
 
-TEST(ApplyRuleToValue, LongValueIsCutTo127) {
+TEST(WorkTextCapacity, ValuesUpTo127KeepTheDesignedCapacity) {
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 127}, {2, 127}, {127, 127}, {128, 255}, {150, 277}, {1000, 1127}};
+  for (const auto& [length, capacity] : cases) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(capacity, WorkTextCapacity(length));
+  }
+}
+
+TEST(ApplyRuleToValue, LongValueIsKeptWhole) {
+  const std::string tail(144, 'x');
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    int separator;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"a rule that lengthens it", "GER", "Germany", 1, "GER " + tail,
+       "Germany " + tail},
+      {"a rule that shortens it", "Germany", "GER", 0, "Germany " + tail,
+       "GER " + tail},
+      {"a substitution", "GER", "West", 1, "GER " + tail, "West"},
+      {"a pattern rule", "AAA", "(AAA)", 1, tail + " GER", tail + " (GER)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ConsoleHarness harness;
+    RuleContext context;
+    context.fromText = c.from;
+    context.toText = c.to;
+    context.separator = static_cast<std::uint8_t>(c.separator);
+    std::string value = Quoted(c.before);
+    ASSERT_LT(kWorkTextCapacity, value.size());
+    bool fieldChanged = false;
+    const Rule rule =
+        std::string_view(c.name) == "a substitution"   ? &SubstituteRule
+        : std::string_view(c.name) == "a pattern rule" ? &PatternRule
+                                                       : &ReplaceRule;
+    EXPECT_TRUE(
+        ApplyRuleToValue(harness.console, rule, value, fieldChanged, context));
+    EXPECT_EQ(Quoted(c.after), value);
+    EXPECT_EQ(" " + Quoted(c.after) + "\n", harness.Output());
+  }
+}
+
+TEST(ApplyRuleToValue, LongValueGrownByMoreThan127IsCut) {
+  // Each x of a value of 150 characters grows by three; the work text holds
+  // 150 + 127 characters and keeps the first of them.
   testing::ConsoleHarness harness;
   RuleContext context;
-  context.fromText = "GER";
-  context.toText = "Germany";
-  const std::string tail(144, 'x');
-  std::string value = Quoted("GER " + tail);
-  ASSERT_EQ(150u, value.size());
+  context.fromText = "x";
+  context.toText = "yyyy";
+  context.separator = 0;
+  std::string value = Quoted(std::string(148, 'x'));
   bool fieldChanged = false;
   EXPECT_TRUE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
                                fieldChanged, context));
-  EXPECT_EQ("\"Germany " + std::string(118, 'x'), value);
-  EXPECT_EQ(kWorkTextCapacity, value.size());
+  EXPECT_EQ("\"" + std::string(276, 'y'), value);
 }
 
 TEST(ApplyRuleToValue, NoChangeKeepsTheValueAndTheFlag) {

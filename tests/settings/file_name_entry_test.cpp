@@ -108,7 +108,7 @@ TEST(EnterSourceName, RestoreAnswersGiveTheDefaultSignOrQuit) {
       {"\n\nY\n", -1, "*"},   // an empty answer is no
       {"\nn\nn\n", 0, nullptr},
       {"\nq\n", 0, nullptr},  // "Q" to the question quits at once
-      {"\nn\n", 0, nullptr},  // input ends at the question
+      {"\nn\n", 3, nullptr},  // input ends at the question
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -271,7 +271,7 @@ TEST(RunMenu, ItemLinesReachTheirItems) {
     record.ChangeTableFile.Set("old.tab");
     record.DestinationFile.Set("old.out");
     const MenuRun run = RunMenuOver(c.typed, record);
-    EXPECT_EQ(0, run.exitCode);  // the input ends at the next prompt
+    EXPECT_EQ(3, run.exitCode);  // the input ends at the next prompt
     EXPECT_EQ(c.reached, run.afterPrompt.substr(0, c.reached.size()))
         << FirstDifference(c.reached,
                            run.afterPrompt.substr(0, c.reached.size()));
@@ -313,7 +313,7 @@ TEST(RunMenu, AFailedCheckShowsTheListAgain) {
   WriteFile("SiteTab.txt", "x");
   IniRec record = DefaultRecord();
   ConsoleHarness harness("\n3 *\n");
-  EXPECT_EQ(0,
+  EXPECT_EQ(3,
             ExitCodeOf(harness, [&] { RunMenu(harness.console, "", record); }));
   const std::string expected = Banner() + DefaultList() + kPrompt +
                                "\a\n Could not find file: Trial.txt\n" +
@@ -365,8 +365,34 @@ TEST(GoChecks, StopsAtTheFirstFailure) {
       {"destination is the source, yes",
        [](IniRec& r) { r.DestinationFile.Set("Trial.txt"); }, "y\n",
        "\a\n Output file same as input file. Continue? y/n > ", true},
-      {"textual comparison",
-       [](IniRec& r) { r.DestinationFile.Set("./Trial.txt"); }, "", "", true},
+      {"the source through a path",
+       [](IniRec& r) { r.DestinationFile.Set("./Trial.txt"); }, "n\n",
+       "\a\n Output file same as input file. Continue? y/n > ", false},
+      {"the source through a link",
+       [](IniRec& r) {
+         std::filesystem::create_symlink("Trial.txt", "link.txt");
+         r.DestinationFile.Set("link.txt");
+       },
+       "y\n", "\a\n Output file same as input file. Continue? y/n > ", true},
+      {"the source through a hard link",
+       [](IniRec& r) {
+         std::filesystem::create_hard_link("Trial.txt", "hard.txt");
+         r.DestinationFile.Set("hard.txt");
+       },
+       "n\n", "\a\n Output file same as input file. Continue? y/n > ", false},
+      {"a copy of the source is another file",
+       [](IniRec& r) {
+         std::filesystem::copy_file("Trial.txt", "copy.txt");
+         r.DestinationFile.Set("copy.txt");
+       },
+       "", "", true},
+      {"damaged action asks for the source through a link",
+       [](IniRec& r) {
+         std::filesystem::create_symlink("Trial.txt", "link.txt");
+         r.Action = 7;
+         r.DestinationFile.Set("link.txt");
+       },
+       "n\n", "\a\n Output file same as input file. Continue? y/n > ", false},
       {"all good", [](IniRec&) {}, "", "", true},
       {"damaged action starts unchecked",
        [](IniRec& r) {

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -20,7 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::FileSizeLimit;
 using testing::ReadFile;
+using testing::RunInChild;
+using testing::RunOnSmallFileSystem;
+using testing::RunUnprivileged;
 using testing::ScopedTempDir;
 using testing::Visible;
 using testing::WriteFile;
@@ -119,6 +125,16 @@ TEST(SaveSettings, RecordsRoundTripThroughTheFile) {
          r.SourceFile.Set(std::string(127, '\xE9'));
          r.DestinationFile.Set("/data/" + std::string(121, 'x'));
          r.ChangeTableFile.Set(std::string(127, '\xFF'));
+       })},
+      {"names cut before a character that runs past 127 bytes",
+       with([](IniRec& r) {
+         r.SourceFile.Set(std::string(126, 'x') + "\xC3\xB3");
+         EXPECT_EQ(std::string(126, 'x'), r.SourceFile.view());
+         r.DestinationFile.Set(std::string(125, 'x') + "\xC3\xB3\xC3\xB3");
+         EXPECT_EQ(std::string(125, 'x') + "\xC3\xB3",
+                   r.DestinationFile.view());
+         r.ChangeTableFile.Set(std::string(126, 'x') + "\xE9\xE9");
+         EXPECT_EQ(std::string(126, 'x') + "\xE9", r.ChangeTableFile.view());
        })},
       {"other fields", with([](IniRec& r) {
          r.Version.Set("@1.0ab");
@@ -237,21 +253,124 @@ TEST(LoadSettings, MissingFileOrDirectoryGivesFalseSilently) {
   EXPECT_EQ("", h.Output());
 }
 
-TEST(SaveSettings, ReadOnlyFileIsReportedAndKept) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes everywhere";
-  }
-  ScopedTempDir dir;
-  WriteFile("Tagmend.INI", kDefaultFile);
-  fs::permissions("Tagmend.INI", fs::perms::owner_read);
+// A record other than the default, so that a save changes the file.
+IniRec ChangedRecord() {
   IniRec record = DefaultRecord();
   record.OutputOption = 0;
   NormalizeSettings(record);
+  return record;
+}
+
+constexpr char kSaveProblem[] = "\a Problem attempting to write .INI file\n";
+
+TEST(SaveSettings, ReadOnlyFileIsReportedAndKept) {
+  RunUnprivileged([] {
+    ScopedTempDir dir;
+    WriteFile("Tagmend.INI", kDefaultFile);
+    fs::permissions("Tagmend.INI", fs::perms::owner_read);
+    ConsoleHarness h;
+    SaveSettings(h.console, "", ChangedRecord());
+    EXPECT_EQ(kSaveProblem, h.Output());
+    fs::permissions("Tagmend.INI", fs::perms::owner_all);
+    EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+  });
+}
+
+TEST(SaveSettings, UnwritableDirectoryRewritesAWritableFile) {
+  RunUnprivileged([] {
+    ScopedTempDir dir;
+    fs::create_directory("locked");
+    WriteFile("locked/Tagmend.INI", kDefaultFile);
+    fs::create_directory("empty");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions("empty", fs::perms::owner_read | fs::perms::owner_exec);
+    ConsoleHarness h;
+    SaveSettings(h.console, (dir.path() / "locked/").string(), ChangedRecord());
+    EXPECT_EQ("", h.Output());
+    IniRec loaded = ZeroSettings();
+    EXPECT_TRUE(
+        LoadSettings(h.console, (dir.path() / "locked/").string(), loaded));
+    EXPECT_EQ(0, loaded.OutputOption);
+    // Where there is no file to rewrite, none can be made.
+    SaveSettings(h.console, (dir.path() / "empty/").string(), ChangedRecord());
+    EXPECT_EQ(kSaveProblem, h.Output());
+    fs::permissions("locked", fs::perms::owner_all);
+    fs::permissions("empty", fs::perms::owner_all);
+    EXPECT_EQ(1u, static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator("locked"), {})));
+    EXPECT_TRUE(fs::is_empty("empty"));
+  });
+}
+
+TEST(SaveSettings, SizeLimitIsReportedAndTheOldFileKept) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    ScopedTempDir dir;
+    WriteFile("Tagmend.INI", kDefaultFile);
+    if (linked) {
+      fs::create_hard_link("Tagmend.INI", "other.INI");
+    }
+    ConsoleHarness h;
+    {
+      FileSizeLimit limit(20);
+      SaveSettings(h.console, "", ChangedRecord());
+    }
+    EXPECT_EQ(kSaveProblem, h.Output());
+    EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+    EXPECT_EQ(linked ? 2u : 1u, static_cast<std::size_t>(std::distance(
+                                    fs::directory_iterator("."), {})));
+  }
+}
+
+TEST(SaveSettings, FullFileSystemIsReportedAndTheOldFileKept) {
+  RunOnSmallFileSystem(64 << 10, [] {
+    WriteFile("Tagmend.INI", kDefaultFile);
+    // Fill the file system to its last byte.
+    {
+      std::ofstream filler("filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    ConsoleHarness h;
+    SaveSettings(h.console, "", ChangedRecord());
+    EXPECT_EQ(kSaveProblem, h.Output());
+    EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+    EXPECT_EQ(2u, static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator("."), {})));
+  });
+}
+
+TEST(SaveSettings, RootKeepsTheOwnerOfTheSettingsFile) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can keep another user's ownership";
+  }
+  ScopedTempDir dir;
+  WriteFile("Tagmend.INI", kDefaultFile);
+  ASSERT_EQ(0, ::chown("Tagmend.INI", 65534, 65534));
+  ASSERT_EQ(0, ::chmod("Tagmend.INI", 0600));
   ConsoleHarness h;
-  SaveSettings(h.console, "", record);
-  EXPECT_EQ("\a Problem attempting to write .INI file\n", h.Output());
-  fs::permissions("Tagmend.INI", fs::perms::owner_all);
-  EXPECT_EQ(kDefaultFile, ReadFile("Tagmend.INI"));
+  SaveSettings(h.console, "", ChangedRecord());
+  EXPECT_EQ("", h.Output());
+  struct stat info {};
+  ASSERT_EQ(0, ::stat("Tagmend.INI", &info));
+  EXPECT_EQ(65534u, info.st_uid);
+  EXPECT_EQ(65534u, info.st_gid);
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_NE(kDefaultFile, ReadFile("Tagmend.INI"));
+}
+
+TEST(SaveSettings, PipeOfThatNameIsReportedWithoutWaiting) {
+  RunInChild(
+      [] {
+        ScopedTempDir dir;
+        ASSERT_EQ(0, ::mkfifo("Tagmend.INI", 0600));
+        ConsoleHarness h;
+        SaveSettings(h.console, "", ChangedRecord());
+        EXPECT_EQ(kSaveProblem, h.Output());
+        EXPECT_TRUE(fs::is_fifo("Tagmend.INI"));
+      },
+      10);
 }
 
 TEST(LoadSettings, PipeOfThatNameIsLikeAMissingFile) {
@@ -272,14 +391,14 @@ TEST(LoadSettings, PipeOfThatNameIsLikeAMissingFile) {
   EXPECT_EQ("", h.Output());
 }
 
-TEST(LoadSettings, EndOfInputAtThePauseQuits) {
+TEST(LoadSettings, EndOfInputAtThePauseEndsTheProgram) {
   ScopedTempDir dir;
   std::string long402 = kDefaultFile;
   long402.insert(12, "\x02");
   WriteFile("Tagmend.INI", long402);
   IniRec record = ZeroSettings();
   ConsoleHarness h("");
-  EXPECT_EQ(0, ExitCodeOf(h, [&] { LoadSettings(h.console, "", record); }));
+  EXPECT_EQ(3, ExitCodeOf(h, [&] { LoadSettings(h.console, "", record); }));
   EXPECT_EQ(kNewVersionMessage, h.Output());
 }
 
@@ -466,7 +585,7 @@ TEST(ReplaceFirstHeap, ReplacesTheFirstOccurrence) {
 TEST(ReplaceFirstHeap, LongerTextWithoutScratchIsFatal) {
   ConsoleHarness h("\n");
   std::string text = "bab";
-  EXPECT_EQ(0,
+  EXPECT_EQ(231,
             ExitCodeOf(h, [&] { ReplaceFirstHeap("xy", "a", text, nullptr); }));
   EXPECT_EQ(
       "\nTerminating Error: pgmr err 2846; 2nd nil\nPress Enter to Halt...",

@@ -147,10 +147,10 @@ TEST(Underwrite, PromptMatchesTheLabelWidth) {
   }
 }
 
-TEST(Underwrite, EndOfInputTakesTheQuitPath) {
+TEST(Underwrite, EndOfInputEndsTheProgram) {
   ConsoleHarness harness("x\n");
   ShortText value("Trial.txt", 127);
-  EXPECT_EQ(0, ExitCodeOf(harness, [&] {
+  EXPECT_EQ(3, ExitCodeOf(harness, [&] {
               Underwrite(harness.console, "Source file", value);
             }));
 }

@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ConsoleHarness;
 using testing::ExitCodeOf;
+using testing::RunInChild;
+using testing::RunUnprivileged;
 using testing::ScopedTempDir;
 using testing::WriteFile;
 
@@ -154,14 +156,65 @@ TEST(FileExists, NameWithAZeroByteNamesNoFile) {
 }
 
 TEST(PathValid, UnwritableDirectoryIsNotValid) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes everywhere";
-  }
+  RunUnprivileged([] {
+    ScopedTempDir dir;
+    fs::create_directory("locked");
+    WriteFile("locked/old.pgn", "x");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(PathValid("locked/new.pgn").valid);
+    // An existing file there is valid: it can be rewritten in place.
+    EXPECT_TRUE(PathValid("locked/old.pgn").valid);
+    fs::permissions("locked", fs::perms::owner_all);
+  });
+}
+
+TEST(CheckRegularFile, GivesWhyANameIsNoReadableFile) {
+  RunInChild(
+      [] {
+        ScopedTempDir dir;
+        WriteFile("games.pgn", "x");
+        fs::create_directory("folder");
+        ASSERT_EQ(0, ::mkfifo("pipe", 0600));
+        fs::create_symlink("games.pgn", "link.pgn");
+        fs::create_symlink("pipe", "pipe-link");
+        const std::pair<const char*, int> cases[] = {
+            {"games.pgn", 0},        {"link.pgn", 0},
+            {"missing.pgn", ENOENT}, {"", ENOENT},
+            {"folder", EISDIR},      {"pipe", ESPIPE},
+            {"pipe-link", ESPIPE},   {"/dev/null", ENODEV},
+        };
+        for (const auto& [name, code] : cases) {
+          SCOPED_TRACE(name);
+          EXPECT_EQ(code, CheckRegularFile(name));
+        }
+      },
+      10);
+}
+
+TEST(SameFile, ComparesTheFilesNotTheNames) {
   ScopedTempDir dir;
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(PathValid("locked/new.pgn").valid);
-  fs::permissions("locked", fs::perms::owner_all);
+  WriteFile("Trial.txt", "x");
+  WriteFile("copy.txt", "x");
+  fs::create_directory("sub");
+  fs::create_symlink("../Trial.txt", "sub/link.txt");
+  fs::create_hard_link("Trial.txt", "hard.txt");
+  const std::string absolute = (dir.path() / "Trial.txt").string();
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"Trial.txt", "Trial.txt", true},
+      {"Trial.txt", "./Trial.txt", true},
+      {"Trial.txt", "sub/../Trial.txt", true},
+      {"Trial.txt", "sub/link.txt", true},
+      {"Trial.txt", "hard.txt", true},
+      {"Trial.txt", absolute.c_str(), true},
+      {"Trial.txt", "copy.txt", false},
+      {"Trial.txt", "missing.txt", false},
+      {"missing.txt", "missing.txt", false},
+      {"Trial.txt", "", false},
+  };
+  for (const auto& [first, second, same] : cases) {
+    SCOPED_TRACE(std::string(first) + " / " + second);
+    EXPECT_EQ(same, SameFile(first, second));
+  }
 }
 
 TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
@@ -186,6 +239,19 @@ TEST(TryDefaultExtensions, FirstExtensionThatOpensWins) {
     EXPECT_EQ(255u, result->capacity());
   }
   EXPECT_EQ(home + "games", TryDefaultExtensions(home, "", "games")->str());
+}
+
+TEST(TryDefaultExtensions, NamedPipeOrDeviceIsPassedOverWithoutWaiting) {
+  RunInChild(
+      [] {
+        ScopedTempDir dir;
+        ASSERT_EQ(0, ::mkfifo("games.pgn", 0600));
+        fs::create_symlink("/dev/null", "games.txt");
+        WriteFile("games.doc", "x");
+        EXPECT_EQ("games.doc", *TryDefaultExtensions("", "pgntxtdoc", "games"));
+        EXPECT_EQ("games", *TryDefaultExtensions("", "pgntxt", "games"));
+      },
+      10);
 }
 
 TEST(TryDefaultExtensions, PgnComesBeforeTxt) {

@@ -113,6 +113,27 @@ TEST(ShortText, AtAndSetAtAreOneBasedAndIgnoreOutOfRange) {
   EXPECT_EQ(0u, ShortText().At(1));
 }
 
+TEST(ShortText, CutsKeepWholeCharacters) {
+  const std::string polish = "Krak\xC3\xB3w";  // the two bytes at 5 and 6
+  EXPECT_EQ("Krak", ShortText(polish, 5).str());
+  EXPECT_EQ("Krak\xC3\xB3", ShortText(polish, 6).str());
+  ShortText target(5);
+  target = polish;
+  EXPECT_EQ("Krak", target.str());
+  // Bytes that are not UTF-8 count one each.
+  EXPECT_EQ("Krak\xF3", ShortText("Krak\xF3w", 5).str());
+
+  ShortText edited("Krak", 5);
+  edited.Mutable() += "\xC3\xB3w";
+  edited.CutToCapacity();
+  EXPECT_EQ("Krak", edited.str());
+
+  ShortText reset(3);
+  reset.Reset(polish, 255);
+  EXPECT_EQ(255u, reset.capacity());
+  EXPECT_EQ(polish, reset.str());
+}
+
 TEST(ShortText, TruncateOnlyShortens) {
   ShortText text("abcdef", 31);
   text.Truncate(10);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/utf8.h"
+
 namespace tagmend {
 namespace {
 
@@ -110,6 +112,25 @@ TEST(AppendStr, KeepsTheCapacityOfTheText) {
     EXPECT_EQ(std::string(c.startLength, 'x') + tail.substr(0, taken),
               text.str());
   }
+}
+
+TEST(AppendStr, TakesOnlyWholeCharactersOfTheTail) {
+  ShortText text("ab", 5);
+  AppendStr(text, "\xE2\x82\xAC\xE2\x82\xAC");  // two euro signs
+  EXPECT_EQ("ab\xE2\x82\xAC", text.str());
+  ShortText room("ab", 4);
+  AppendStr(room, "\xE2\x82\xAC");
+  EXPECT_EQ("ab", room.str());
+}
+
+TEST(StrPosFrom, PatternCountsCharactersNotBytes) {
+  // 31 two-byte letters take part whole; a 32nd does not.
+  std::string pattern;
+  for (int i = 0; i < 32; ++i) {
+    pattern += "\xD0\x9C";
+  }
+  const std::string text = "a" + pattern.substr(0, 62) + "b";
+  EXPECT_EQ(2, StrPosFrom(pattern, 1, text));
 }
 
 TEST(AppendStr, AppendsATextToItself) {
@@ -634,7 +655,7 @@ bool Replace(const std::string& newText, const std::string& oldText,
     return false;
   }
   text = text.substr(0, found) + newText + text.substr(found + oldText.size());
-  text.resize(std::min(text.size(), capacity));
+  text.resize(Utf8CutSize(text, capacity));  // whole characters
   return true;
 }
 

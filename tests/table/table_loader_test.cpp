@@ -11,6 +11,7 @@ namespace {
 
 struct Loaded {
   std::string output;
+  std::string errors;
   ChangeTable table;
 };
 
@@ -19,8 +20,9 @@ Loaded Load(std::string text) {
   LineSource source = LineSource::FromText(std::move(text));
   ReaderState state;
   Loaded loaded;
-  LoadChangeTable(harness.console, source, state, loaded.table);
+  LoadChangeTable(harness.console, source, state, loaded.table, "SiteTab.txt");
   loaded.output = harness.Output();
+  loaded.errors = harness.err.str();
   return loaded;
 }
 
@@ -118,6 +120,12 @@ int KindOf(std::string_view header) {
   return 0;
 }
 
+// 25 Cyrillic capital letters EM, two bytes each.
+#define CYRILLIC_25                                                          \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C" \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C" \
+  "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C"
+
 TEST(LoadChangeTable, EntryLines) {
   const struct {
     const char* header;
@@ -164,6 +172,20 @@ TEST(LoadChangeTable, EntryLines) {
        "1234567890123456789012345678901", "x", 1},
       {"*Site Replace", "'12345678901234567890123456789012'>x", nullptr,
        nullptr, 0},
+      // UTF-8 letters count one character each; stray bytes one each too.
+      {"*Site Replace", "x>" CYRILLIC_25, "x", CYRILLIC_25, 1},
+      {"*Site Replace",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C>x",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C", "x", 1},
+      {"*Site Replace",
+       CYRILLIC_25 "\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C\xD0\x9C>x",
+       nullptr, nullptr, 0},
+      {"*Site Replace", "Krak\xC3\xB3w>Krakow", "Krak\xC3\xB3w", "Krakow", 1},
+      {"*Site Replace",
+       "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9"
+       "\xE9\xE9\xE9"
+       "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9>x",
+       nullptr, nullptr, 0},
       {"*Site Pattern Replace", "nnnn>x", "nnnn", "x", 1},
       {"*Site Pattern Replace", "NNNN>x", nullptr, nullptr, 0},
       {"*Site Pattern Replace", "9999>x", nullptr, nullptr, 0},
@@ -183,15 +205,42 @@ TEST(LoadChangeTable, EntryLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.header) + " / " + c.line);
     const Loaded loaded = Load(std::string(c.header) + "\r\n" + c.line);
-    EXPECT_EQ("", loaded.output);  // invalid lines are skipped silently
+    // Invalid lines are skipped without a word in the dialogue; the error
+    // stream names them.
+    EXPECT_EQ("", loaded.output);
     if (c.from == nullptr) {
       EXPECT_EQ(0u, loaded.table.entryCount());
+      EXPECT_EQ(0u, loaded.errors.find("SiteTab.txt:2: entry skipped: "));
       continue;
     }
+    EXPECT_EQ("", loaded.errors);
     ASSERT_EQ(1u, loaded.table.entryCount());
+    EXPECT_EQ(2, loaded.table.At(1).lineNumber);
     ExpectEntry(loaded.table.At(1), c.from, c.to, KindOf(c.header),
                 c.separator);
   }
+}
+
+TEST(LoadChangeTable, SkippedLinesAreNamedWithTheirReason) {
+  const Loaded loaded = Load(
+      "; reasons\r\n*Site Replace\r\na>b>c\r\n'O'Brien'>x\r\n' '>x\r\n"
+      "12345678901234567890123456789012>x\r\nkept\r\n\r\n"
+      "*Round Drop\r\n9\r\nn>x\r\nn ; kept\r\n");
+  EXPECT_EQ(
+      "SiteTab.txt:3: entry skipped: two separators, or one before the first "
+      "value\n"
+      "SiteTab.txt:4: entry skipped: odd number of apostrophes inside a quoted "
+      "value\n"
+      "SiteTab.txt:5: entry skipped: empty first value\n"
+      "SiteTab.txt:6: entry skipped: value over 31 characters\n"
+      "SiteTab.txt:10: entry skipped: pattern without A, a or n\n"
+      "SiteTab.txt:11: entry skipped: a second value in a section that takes "
+      "one value\n",
+      loaded.errors);
+  EXPECT_EQ("", loaded.output);
+  ASSERT_EQ(2u, loaded.table.entryCount());
+  EXPECT_EQ(7, loaded.table.At(1).lineNumber);
+  EXPECT_EQ(12, loaded.table.At(2).lineNumber);
 }
 
 TEST(LoadChangeTable, EmptyAndCommentOnlyFilesLoadNothing) {

@@ -5,7 +5,9 @@
 //   args       optional; one command-line argument per line
 //   files/     the files the directory starts with
 //   stdout     the expected standard output, byte for byte
-//   exit_code  the expected exit code (999 is seen as 999 mod 256)
+//   stderr     optional; the expected standard error, byte for byte
+//              (absent: standard error is not looked at)
+//   exit_code  the expected exit code
 //
 //   expected/  optional; the files the run creates or changes, as they
 //              must read afterwards
@@ -17,9 +19,9 @@
 // standard output and in the files of expected/, the run's directory reads
 // "{dir}", so that cases can show absolute names.
 //
-// The executable is copied into the directory, so a run with an argument
-// has that directory as its home directory. Input that runs out takes the
-// quit path, so no case waits for input; an alarm guards against a hang.
+// The executable is copied into the directory, which is also the current
+// directory of the run. Input that runs out ends the run, so no case waits
+// for input; an alarm guards against a hang.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -97,6 +99,7 @@ std::string WithDirectoryPlaceholder(std::string text, const fs::path& dir) {
 struct RunResult {
   int exitCode = -1;
   std::string output;
+  std::string errors;
 };
 
 RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
@@ -109,6 +112,8 @@ RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
   const fs::path inPath = caseDir / "stdin";
   const fs::path outPath =
       dir.parent_path() / (dir.filename().string() + ".out");
+  const fs::path errPath =
+      dir.parent_path() / (dir.filename().string() + ".err");
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.c_str()) != 0) {
@@ -117,7 +122,7 @@ RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
     const int in = fs::exists(inPath) ? ::open(inPath.c_str(), O_RDONLY)
                                       : ::open("/dev/null", O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
@@ -135,7 +140,9 @@ RunResult RunInDirectory(const fs::path& dir, const fs::path& caseDir) {
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.output = WithDirectoryPlaceholder(ReadFile(outPath), dir);
+  result.errors = WithDirectoryPlaceholder(ReadFile(errPath), dir);
   fs::remove(outPath);
+  fs::remove(errPath);
   return result;
 }
 
@@ -156,8 +163,12 @@ TEST_P(Transcript, MatchesByteForByte) {
   const std::string expectedOutput = ReadFile(caseDir / "stdout");
   EXPECT_EQ("", FirstDifference(expectedOutput, result.output))
       << "standard output of " << GetParam();
+  if (fs::exists(caseDir / "stderr")) {
+    EXPECT_EQ("", FirstDifference(ReadFile(caseDir / "stderr"), result.errors))
+        << "standard error of " << GetParam();
+  }
   const int expectedCode = std::stoi(ReadFile(caseDir / "exit_code"));
-  EXPECT_EQ(expectedCode % 256, result.exitCode);
+  EXPECT_EQ(expectedCode, result.exitCode);
 
   std::map<std::string, std::string> left = FilesBelow(dir);
   left.erase(kExecutableName);

@@ -1,0 +1,37 @@
+# Installs the build into a fresh prefix and checks that the executable and
+# the man page land where a user finds them, that the installed executable
+# runs, and that the man page names every option that --help lists.
+# usage: cmake -DBUILD=DIR -DPREFIX=DIR -P install_check.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+include(GNUInstallDirs)
+set(exe "${PREFIX}/${CMAKE_INSTALL_BINDIR}/tagmend")
+set(man "${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/tagmend.1")
+foreach(path "${exe}" "${man}")
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+execute_process(COMMAND "${exe}" --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "installed tagmend --help ended with ${code}")
+endif()
+file(READ "${man}" page)
+string(REPLACE "\\-" "-" page "${page}")
+# The option lines of the help: two or more blanks, then an option.
+string(REGEX MATCHALL "\n  +-[^ \n]*(, --?[a-z-]+)?" lines "${help}")
+string(REGEX MATCHALL "--?[a-z-]*" options "${lines}")
+if(NOT options)
+  message(FATAL_ERROR "no options found in --help")
+endif()
+foreach(option ${options})
+  string(FIND "${page}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the man page does not name ${option}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
