@@ -157,8 +157,11 @@ OpenedDestination OpenDestination(Console& console, std::string_view home,
     return opened;
   }
   auto file = std::make_unique<Destination>(std::string(name));
-  const int code =
-      choice == 'A' ? file->OpenForAppend(full) : file->OpenForCreate(full);
+  // A zero byte would end the name for the system, which would then write
+  // the file named by the part before it.
+  const int code = full.find('\0') != std::string::npos ? EINVAL
+                   : choice == 'A' ? file->OpenForAppend(full)
+                                   : file->OpenForCreate(full);
   if (code != 0) {
     file.reset();
     Beep(console);

@@ -41,12 +41,40 @@ std::size_t FindTagOpening(std::string_view header, std::string_view opening) {
 struct TagValue {
   std::size_t openingQuote;  // 0-based offsets in the text
   std::size_t closingQuote;
+  std::size_t closingEnd;  // just after the tag's closing bracket
 };
 
+// The closing quote of the value on `line` (which may end in CR) from
+// `from` on: the first one followed by "]", or else the line's last one
+// when no blank follows it and the line ends in "]". The reader turns every
+// "]" of a tag line but the last into a brace and every double quote but
+// the first and the last into an apostrophe, so a stored tag line holds two
+// double quotes and ends in "]", and one such as [Site "a"]] is stored as
+// [Site "a"}]. npos when there is neither. `end` gets the offset after the
+// "]".
+std::size_t FindTagClosing(std::string_view line, std::size_t from,
+                           std::size_t& end) {
+  const std::size_t closing = line.find(kTagClosing, from);
+  if (closing != std::string_view::npos) {
+    end = closing + kTagClosing.size();
+    return closing;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  const std::size_t quote = line.rfind('"');
+  if (line.empty() || line.back() != ']' || quote == std::string_view::npos ||
+      quote < from || line[quote + 1] == ' ') {
+    return std::string_view::npos;
+  }
+  end = line.size();
+  return quote;
+}
+
 // Finds the quotes around the value of the tag that `opening` begins (its
-// last character is the opening quote; the closing quote is the first one
-// followed by "]" on the same line); a missing opening or closing ends the
-// run with `noOpening` or `noClosing`.
+// last character is the opening quote; the closing quote is found on the
+// same line by FindTagClosing); a missing opening
+// or closing ends the run with `noOpening` or `noClosing`.
 TagValue FindTagValue(std::string_view text, std::string_view opening,
                       std::string_view noOpening, std::string_view noClosing) {
   const std::string_view header = text.substr(0, HeaderLength(text));
@@ -59,11 +87,13 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
   const std::size_t openingQuote = at + opening.size() - 1;
   const std::string_view line =
       header.substr(0, header.find('\n', openingQuote));
-  const std::size_t closing = line.find(kTagClosing, openingQuote + 1);
+  std::size_t closingEnd = 0;
+  const std::size_t closing =
+      FindTagClosing(line, openingQuote + 1, closingEnd);
   if (closing == std::string_view::npos) {
     FatalError(noClosing);
   }
-  return {openingQuote, closing};
+  return {openingQuote, closing, closingEnd};
 }
 
 // Writes `accepted`, whole, over the quoted value of the tag that `opening`
@@ -92,8 +122,7 @@ void RewriteGameHeader(Console& console, GameRef game) {
   if (game.record().marked) {
     const TagValue result =
         FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245");
-    SpliceGameText(game, result.closingQuote + kTagClosing.size(), std::nullopt,
-                   kMarkedLine);
+    SpliceGameText(game, result.closingEnd, std::nullopt, kMarkedLine);
   }
 }
 

@@ -2,8 +2,11 @@
 
 // Writes a changed game's accepted Event, Site and Round values back into
 // its text, and the Marked tag after the Result tag when the game is marked.
-// Tags are looked for at the line starts of the tag section only. Writes to
-// the console only for the quote error, which ends the run.
+// Tags are looked for at the line starts of the tag section only; a tag's
+// value closes with a double quote and "]" on the tag's line, or, as the
+// reader leaves a line that held more than one "]", with the line's last
+// double quote, the line ending in "]". Writes to the console only for
+// the quote error, which ends the run.
 
 #include <cstddef>
 #include <optional>

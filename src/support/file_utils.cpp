@@ -25,6 +25,12 @@ bool HasSeparator(std::string_view name) {
   return name.find('/') != std::string_view::npos;
 }
 
+// A zero byte ends a name for the system, which would take the part before
+// it for another file: no file has such a name.
+bool HoldsZeroByte(std::string_view name) {
+  return name.find('\0') != std::string_view::npos;
+}
+
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -120,7 +126,8 @@ std::string DirPart(std::string_view path) {
 }
 
 bool FileExists(std::string_view name) {
-  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+  if (name.empty() || name.front() == ' ' || name.front() == '*' ||
+      HoldsZeroByte(name)) {
     return false;
   }
   const std::size_t split = name.rfind('/') + 1;  // 0 without a separator
@@ -133,7 +140,8 @@ bool FileExists(std::string_view name) {
 
 PathCheck PathValid(std::string_view name) {
   PathCheck check;
-  if (name.empty() || name.front() == ' ' || name.front() == '*') {
+  if (name.empty() || name.front() == ' ' || name.front() == '*' ||
+      HoldsZeroByte(name)) {
     return check;
   }
   if (FileExists(name)) {
@@ -199,6 +207,9 @@ std::string FollowLink(const std::string& path) {
 }
 
 int CheckRegularFile(const std::string& path) {
+  if (HoldsZeroByte(path)) {
+    return ENOENT;
+  }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return errno;

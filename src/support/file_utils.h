@@ -27,7 +27,8 @@ std::string DirPart(std::string_view path);
 
 // Whether a regular file (a link followed) of that name exists; '*' and '?'
 // in the last component match any run and any one character. False for an
-// empty name and for one that begins with a blank or '*'.
+// empty name, for one that begins with a blank or '*', and for one that holds
+// a zero byte (the system would take the part before it for the name).
 bool FileExists(std::string_view name);
 
 struct PathCheck {
@@ -37,8 +38,9 @@ struct PathCheck {
 };
 
 // Whether a file of that name exists or could be created; creates nothing
-// that outlasts the call. A trial file that cannot be closed is removed and
-// its error given in `closeError`, for the caller's I/O error report.
+// that outlasts the call. A name that holds a zero byte is never valid. A trial
+// file that cannot be closed is removed and its error given in `closeError`,
+// for the caller's I/O error report.
 PathCheck PathValid(std::string_view name);
 
 // The name with the first of the three-letter `extensions` under which a
@@ -57,10 +59,11 @@ std::string AssignInHome(std::string_view home, std::string_view name);
 std::string FollowLink(const std::string& path);
 
 // 0 when `path` (a link followed) is a regular file that opens for reading;
-// otherwise the system's error number for why it cannot be read as one: the
-// open's error, EISDIR for a directory, ESPIPE for a named pipe or socket,
-// ENODEV for a device. Never blocks: a named pipe is not opened at all, and
-// the open that confirms a regular file does not wait.
+// otherwise the system's error number for why it cannot be read as one:
+// ENOENT for a name that holds a zero byte, the open's error, EISDIR for a
+// directory, ESPIPE for a named pipe or socket, ENODEV for a device. Never
+// blocks: a named pipe is not opened at all, and the open that confirms a
+// regular file does not wait.
 int CheckRegularFile(const std::string& path);
 
 // Whether `first` and `second` (links followed) are one existing file:

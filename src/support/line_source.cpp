@@ -144,6 +144,11 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
     }
     return std::nullopt;
   };
+  // A zero byte would end the name for the system, which would then open
+  // the file named by the part before it.
+  if (path.find('\0') != std::string::npos) {
+    return fail(SourceFault::CannotOpen, ENOENT);
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return fail(SourceFault::CannotOpen, errno);

@@ -137,6 +137,26 @@ TEST(OpenDestination, DirectoryOrEmptyNameIsReported) {
   EXPECT_EQ(0u, EntriesIn(dir.path() / "folder"));
 }
 
+// The system would write the file named by the part before the zero byte:
+// a destination "Trial.txt" followed by a zero byte wrote over the source
+// (found by fuzzing a whole run).
+TEST(OpenDestination, NameWithAZeroByteIsReportedAndNothingWritten) {
+  ScopedTempDir dir;
+  WriteFile("Trial.txt", kOld);
+  const std::string name("Trial.txt\0x", 11);
+  for (std::uint8_t option = 0; option <= 3; ++option) {
+    SCOPED_TRACE(static_cast<int>(option));
+    ConsoleHarness h("\n");
+    OpenedDestination opened = OpenDestination(h.console, "", name, option);
+    EXPECT_EQ(nullptr, opened.file);
+    EXPECT_EQ("\a\nIOError while trying to open " + name +
+                  "\n\n Press Enter to continue... ",
+              h.Output());
+  }
+  EXPECT_EQ(1u, EntriesIn(dir.path()));
+  EXPECT_EQ(kOld, ReadFile("Trial.txt"));
+}
+
 TEST(OpenDestination, UnfinishedDestinationIsDiscarded) {
   ScopedTempDir dir;
   WriteFile("old.pgn", kOld);

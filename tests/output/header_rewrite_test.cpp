@@ -204,6 +204,31 @@ TEST(CheckValueQuotes, LoneQuoteHasLostItsClosingQuote) {
       harness.Output());
 }
 
+// The reader turns every "]" of a tag line but the last into a brace and
+// every double quote but the first and the last into an apostrophe, so a
+// stored tag can close with its last quote, followed by more than "]": as
+// [Site "Paris"]], [Round "1"]]%]] and [Event "E"]R "2"x]] are stored.
+// Rewriting such a game ended the run with "Logic 4241" or "Logic 4243"
+// (found by fuzzing a whole run).
+TEST(RewriteGameHeader, TagLinesAsTheReaderRepairsThem) {
+  const std::string stored =
+      "[Event \"E'}R '2\"x}]\r\n[Site \"Paris\"}]\r\n[Date \"?\"]\r\n"
+      "[Round \"1\"}}%}]\r\n[White \"W\"]\r\n[Black \"B\"]\r\n"
+      "[Result \"1-0\"}]\r\n\r\n1. e4 1-0\r\n";
+  ConsoleHarness harness;
+  GameTable games;
+  const GameRef game =
+      ChangedGame(games, stored, "\"Ev\"", "\"Lutetia\"", "\"?\"");
+  game.record().marked = true;
+  RewriteGameHeader(harness.console, game);
+  EXPECT_EQ(
+      "[Event \"Ev\"x}]\r\n[Site \"Lutetia\"}]\r\n[Date \"?\"]\r\n"
+      "[Round \"?\"}}%}]\r\n[White \"W\"]\r\n[Black \"B\"]\r\n"
+      "[Result \"1-0\"}]\r\n[Marked \"MERVANTO\"]\r\n\r\n1. e4 1-0\r\n",
+      game.text());
+  EXPECT_EQ("", harness.Output());
+}
+
 TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
   auto without = [](const std::string& text, const std::string& cut,
                     const std::string& by) {

@@ -132,6 +132,29 @@ TEST(PathValid, ExistingAndCreatableNamesLeaveNoFileBehind) {
   EXPECT_EQ("keep", testing::ReadFile("old.pgn"));
 }
 
+// A zero byte ends a name for the system: the file named by the part before
+// it must not be taken for the one typed (found by fuzzing a whole run).
+TEST(FileExists, NameWithAZeroByteNamesNoFile) {
+  ScopedTempDir dir;
+  WriteFile("games.pgn", "keep");
+  WriteFile("games", "keep");
+  const std::string names[] = {std::string("games.pgn\0x", 11),
+                               std::string("g*\0", 3)};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::Visible(name));
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_FALSE(PathValid(name).valid);
+  }
+  EXPECT_FALSE(PathValid(std::string("new.pgn\0x", 9)).valid);
+  // No extension makes "games" and a zero byte open "games".
+  const std::string bare("games\0", 6);
+  const std::optional<ShortText> tried = TryDefaultExtensions("", "pgn", bare);
+  ASSERT_TRUE(tried.has_value());
+  EXPECT_EQ(bare, tried->view());
+  EXPECT_EQ(2u, EntriesIn(dir.path()));
+  EXPECT_EQ("keep", testing::ReadFile("games.pgn"));
+}
+
 TEST(PathValid, UnwritableDirectoryIsNotValid) {
   RunUnprivileged([] {
     ScopedTempDir dir;

@@ -108,6 +108,15 @@ TEST(LineSourceOpen, MissingFileGivesENOENT) {
   EXPECT_EQ(ENOENT, errorCode);
 }
 
+TEST(LineSourceOpen, NameWithAZeroByteIsNotOpened) {
+  testing::ScopedTempDir dir;
+  testing::WriteFile("games.pgn", "[Event \"x\"]\n");
+  int errorCode = 0;
+  EXPECT_FALSE(
+      LineSource::Open(std::string("games.pgn\0x", 11), errorCode).has_value());
+  EXPECT_EQ(ENOENT, errorCode);
+}
+
 TEST(LineSourceOpen, DirectoryIsNotOpened) {
   testing::ScopedTempDir dir;
   int errorCode = 0;
