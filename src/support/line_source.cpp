@@ -190,23 +190,18 @@ std::optional<LineSource> LineSource::Open(const std::string& path,
   if (fault != nullptr) {
     *fault = SourceFault::None;
   }
-  LineSource source;
+  LineSource source = Over(std::move(bytes));
   source.restores_ = true;
-  source.bytes_ = std::move(bytes);
-  source.owner_ = source.bytes_;
-  source.data_ = source.bytes_->data();
-  source.size_ = source.bytes_->size();
-  source.end_ = source.size_;
-  if (source.size_ >= 3 && std::memcmp(source.data_, "\xEF\xBB\xBF", 3) == 0) {
-    source.position_ = 3;
-  }
-  source.lineStart_ = source.position_;
   return source;
 }
 
 LineSource LineSource::FromText(std::string text) {
+  return Over(std::make_shared<SourceBytes>(std::move(text)));
+}
+
+LineSource LineSource::Over(std::shared_ptr<SourceBytes> bytes) {
   LineSource source;
-  source.bytes_ = std::make_shared<SourceBytes>(std::move(text));
+  source.bytes_ = std::move(bytes);
   source.owner_ = source.bytes_;
   source.data_ = source.bytes_->data();
   source.size_ = source.bytes_->size();

@@ -107,6 +107,8 @@ class LineSource {
 
  private:
   LineSource() = default;
+  // A source that gives every line of `bytes`, a byte-order mark skipped.
+  static LineSource Over(std::shared_ptr<SourceBytes> bytes);
   const void* FindLineEndRestoring();
 
   std::shared_ptr<SourceBytes> bytes_;
