@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "games/game_reader.h"
 #include "games/game_table.h"
@@ -89,13 +90,9 @@ bool FindGame(const std::vector<std::string_view>& game,
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::string text(reinterpret_cast<const char*>(data), size);
+void TestOneInput(std::string_view input) {
+  const std::string text(input);
   const std::vector<std::string_view> lines = SplitLines(text);
 
   EnterConsole harness;
@@ -142,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     Require(found, "a stored game is made of the source's lines in order");
   }
-  return 0;
 }
+
+}  // namespace tagmend::fuzz

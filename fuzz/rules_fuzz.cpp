@@ -12,12 +12,12 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "games/game_table.h"
 #include "games/header_values.h"
@@ -148,24 +148,19 @@ bool QuotedOnce(std::string_view value) {
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::vector<std::string_view> parts = SplitParts(
-      std::string_view(reinterpret_cast<const char*>(data), size), "\n", 6);
+void TestOneInput(std::string_view input) {
+  const std::vector<std::string_view> parts = SplitParts(input, "\n", 6);
   unsigned kindNumber = 0;
   const std::string_view number = parts[0];
   if (std::from_chars(number.data(), number.data() + number.size(), kindNumber)
               .ec != std::errc() ||
       kindNumber < 1 || kindNumber > 12) {
-    return 0;
+    return;
   }
   for (std::size_t i = 2; i <= 4; ++i) {
     if (parts[i].find_first_of("\"\r\n") != std::string_view::npos) {
-      return 0;
+      return;
     }
   }
 
@@ -181,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     LoadChangeTable(harness.console, source, state, table, "table");
   }
   if (table.entryCount() != 1) {
-    return 0;
+    return;
   }
   const ChangeEntry& entry = table.At(1);
   const auto kind = static_cast<SectionKind>(kindNumber);
@@ -287,5 +282,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             "the result is the value with the entry applied");
   }
   Require(*matched == anyChange, "a game matches when a value changed");
-  return 0;
 }
+
+}  // namespace tagmend::fuzz

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "games/game_reader.h"
 #include "games/game_table.h"
@@ -168,18 +168,12 @@ bool HoldsGames(std::string_view part, const std::vector<std::string>& games) {
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::vector<std::string_view> parts =
-      SplitParts(std::string_view(reinterpret_cast<const char*>(data), size),
-                 "\n@@@@\n", 4);
+void TestOneInput(std::string_view input) {
+  const std::vector<std::string_view> parts = SplitParts(input, "\n@@@@\n", 4);
   if (parts[2].find('/') != std::string_view::npos ||
       parts[3].find('/') != std::string_view::npos) {
-    return 0;
+    return;
   }
   const fs::path& directory = WorkDirectory();
   EmptyWorkDirectory();
@@ -244,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
             "a run changes no file but the destination and the settings");
   }
   if (written < 0) {
-    return 0;
+    return;
   }
   Require(written == read, "every game read is written");
   const auto file = after.find(destination);
@@ -267,16 +261,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       !DecodeSettings(std::string_view(settings->second)
                           .substr(0, settings->second.size() - 2),
                       saved)) {
-    return 0;
+    return;
   }
   const auto source = before.find(std::string(saved.SourceFile.view()));
   if (source == before.end()) {
-    return 0;
+    return;
   }
   const std::vector<std::string> games = GamesIn(source->second);
   Require(games.size() == static_cast<std::size_t>(read),
           "the run reads the games that the reader accepts");
   Require(HoldsGames(part, games),
           "the destination holds every game read, after one empty line");
-  return 0;
 }
+
+}  // namespace tagmend::fuzz

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "settings/settings_file.h"
 
@@ -104,14 +104,8 @@ void CheckRoundTrip(const IniRec& image) {
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::string_view content(reinterpret_cast<const char*>(data), size);
-
+void TestOneInput(std::string_view content) {
   IniRec image = Filled(0xA5);
   const bool decoded = DecodeExact(content, image);
   if (decoded) {
@@ -124,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   WriteSettingsFile(content);
   std::optional<IniRec> expected;
   bool decodeFailed = false;
-  if (size >= 2 && size <= 403) {
-    const std::string_view stored = content.substr(0, size - 2);
+  if (content.size() >= 2 && content.size() <= 403) {
+    const std::string_view stored = content.substr(0, content.size() - 2);
     if (stored.find("@1.0") != std::string_view::npos) {
       IniRec direct = ZeroSettings();
       if (DecodeExact(stored, direct)) {
@@ -150,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Require(harness.out.str() == (decodeFailed ? kFailedDecodeMessage : ""),
           "only a failed decode is reported");
   if (!loaded) {
-    return 0;
+    return;
   }
   Require(SameImage(record, *expected),
           "the file loads as its content decodes");
@@ -163,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 SameImage(record, reloaded),
             "a loaded record saved and loaded again comes back the same");
   }
-  return 0;
 }
+
+}  // namespace tagmend::fuzz

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "games/line_readers.h"
 #include "support/line_source.h"
@@ -74,13 +75,9 @@ bool SameEntry(const ChangeEntry& a, const ChangeEntry& b) {
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::string text(reinterpret_cast<const char*>(data), size);
+void TestOneInput(std::string_view input) {
+  const std::string text(input);
   const std::size_t lineCount = SplitLines(text).size();
   const Loaded loaded = Load(text);
   const ChangeTable& table = loaded.table;
@@ -154,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Require(SameEntry(*plain[i], again.table.At(i + 1)),
             "an entry written back loads as itself");
   }
-  return 0;
 }
+
+}  // namespace tagmend::fuzz

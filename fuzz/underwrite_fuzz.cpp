@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_entry.h"
 #include "fuzz_support.h"
 #include "settings/underwrite_editor.h"
 #include "support/short_text.h"
@@ -85,14 +85,9 @@ Outcome Model(std::string value, const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-}  // namespace tagmend::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  using namespace tagmend;
-  using namespace tagmend::fuzz;
-  const std::vector<std::string_view> parts = SplitParts(
-      std::string_view(reinterpret_cast<const char*>(data), size), "\n", 3);
+void TestOneInput(std::string_view input) {
+  const std::vector<std::string_view> parts = SplitParts(input, "\n", 3);
   ShortText value(kValueCapacity);
   value = parts[0];
   const std::string label(parts[1]);
@@ -121,12 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.size() > kValueCapacity; });
   if (anyCut) {
-    return 0;
+    return;
   }
   const Outcome expected = Model(start, lines);
   Require(expected.quit == (exitCode != -1),
           "the editor quits when the typed lines run out");
   Require(expected.quit || value == expected.value,
           "the edited value is what underwriting gives");
-  return 0;
 }
+
+}  // namespace tagmend::fuzz
