@@ -340,6 +340,33 @@ TEST(ApplyRuleToValue, LongValueGrownByMoreThan127IsCut) {
   EXPECT_EQ("\"" + std::string(276, 'y'), value);
 }
 
+TEST(ApplyRuleToValue, QuestionMarkOfAFullTextIsCut) {
+  // Found by the rules fuzz target: fifteen a, each grown by seven, fill the
+  // work text exactly; tidying then turns the first pair of double quotes
+  // into a quoted question mark, and the text keeps its first 127
+  // characters, so the closing quote goes.
+  const std::string piece = "ce\xff\x89\"\"\023a";
+  testing::ConsoleHarness harness;
+  RuleContext context;
+  context.fromText = "a";
+  context.toText = piece;
+  context.separator = 0;
+  std::string value = Quoted("a{ aaaaaaaai \023aaaaaa");
+  bool fieldChanged = false;
+  EXPECT_TRUE(ApplyRuleToValue(harness.console, &ReplaceRule, value,
+                               fieldChanged, context));
+  std::string expected = "\"ce\xff\x89\"?\"\023a{ ";
+  for (int i = 0; i < 8; ++i) {
+    expected += piece;
+  }
+  expected += "i \023";
+  for (int i = 0; i < 6; ++i) {
+    expected += piece;
+  }
+  EXPECT_EQ(expected.substr(0, kWorkTextCapacity), value);
+  EXPECT_NE('"', value.back());
+}
+
 TEST(ApplyRuleToValue, NoChangeKeepsTheValueAndTheFlag) {
   testing::ConsoleHarness harness;
   RuleContext context;
