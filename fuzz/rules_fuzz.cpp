@@ -3,13 +3,16 @@
 // change table loader as a real table would be; the next three lines are a
 // game's Site, Event and Round values. A rule changes only the working
 // values its kind names; a value it does not change stays as it was; a
-// rule whose texts hold no double quote keeps a value's quotes, unless the
-// value is or grows longer than the work text; no entry the loader accepts ends
-// the run. For Replace and Substitution the result must be what a plain model
-// of the rule gives, where the model needs no cut to the work text and the new
-// text does not hold the old (the rule then finds the old text again in
-// what it inserted, which is mended apart from this model).
+// rule whose texts hold no double quote keeps a value's quotes when its
+// result fits the work text (127 characters, or a longer value's length
+// plus 127), so a value of any length keeps them unless the rule grows it
+// by more than that; no entry the loader accepts ends the run. For Replace
+// and Substitution the result must be what a plain model of the rule gives,
+// where the model needs no cut to the work text and meets no runaway guard.
+// The Replace model never replaces an occurrence made only of characters
+// the Replace inserted.
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <optional>
@@ -71,39 +74,75 @@ std::size_t FindWord(const std::string& text, const std::string& from,
   return at;
 }
 
-// The work text after the rule, or nothing when the rule leaves it, or the
-// model does not apply (a cut, or more steps than any value needs).
+// The work text's capacity for a working value of `length` characters.
+std::size_t WorkCapacity(std::size_t length) {
+  return length <= kWork ? kWork : length + kWork;
+}
+
+// The work text after the rule, and whether the rule changed it; the model
+// does not apply when the rule would cut its text to the capacity or meet
+// the runaway guard of a full text.
 struct Modelled {
   bool applies = true;
   bool changed = false;
   std::string text;
 };
 
+// Whether the `length` characters at `at` hold one that was not inserted.
+bool TakesValue(const std::vector<bool>& inserted, std::size_t at,
+                std::size_t length) {
+  for (std::size_t i = at; i < at + length; ++i) {
+    if (!inserted[i]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Replace, with a mark per character: whether the Replace inserted it. An
+// occurrence whose characters are all marked is passed over. Every
+// replacement takes at least one unmarked character away, so the loop ends.
 Modelled ModelReplace(std::string text, const std::string& from,
-                      const std::string& to, bool wholeWords) {
+                      const std::string& to, bool wholeWords,
+                      std::size_t capacity) {
   Modelled result;
+  std::vector<bool> inserted(text.size(), false);
+  const std::size_t n = from.size();
+  const auto Next = [&](std::size_t start) {
+    return wholeWords ? FindFrom(text, from, start) : text.find(from, start);
+  };
   std::size_t start = 0;
-  for (int step = 0; step < 10000; ++step) {
-    const std::size_t at =
-        wholeWords ? FindWord(text, from, start) : text.find(from);
+  while (true) {
+    std::size_t at = Next(start);
+    while (at != std::string::npos &&
+           !((!wholeWords || WholeWord(text, at, n)) &&
+             TakesValue(inserted, at, n))) {
+      at = Next(at + 1);
+    }
     if (at == std::string::npos) {
       result.text = text;
       return result;
     }
-    text.replace(at, from.size(), to);
-    result.changed = true;
-    if (text.size() >= kWork) {
+    const bool guard = !wholeWords && text.size() >= capacity &&
+                       to.size() >= n && to.compare(0, n, from) == 0;
+    if (guard || text.size() - n + to.size() > capacity) {
       result.applies = false;
       return result;
     }
-    start = at + 1;
+    text.replace(at, n, to);
+    inserted.erase(inserted.begin() + static_cast<std::ptrdiff_t>(at),
+                   inserted.begin() + static_cast<std::ptrdiff_t>(at + n));
+    inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(at),
+                    to.size(), true);
+    result.changed = true;
+    // Whole words go on one character after the occurrence's start; anywhere
+    // searches from the start again.
+    start = wholeWords ? at + 1 : 0;
   }
-  result.applies = false;
-  return result;
 }
 
 Modelled ModelSubstitute(std::string text, const std::string& from,
-                         const std::string& to) {
+                         const std::string& to, std::size_t capacity) {
   Modelled result;
   const std::size_t at = FindWord(text, from, 0);
   if (at == std::string::npos) {
@@ -113,11 +152,11 @@ Modelled ModelSubstitute(std::string text, const std::string& from,
   const bool restoreQuote =
       !text.empty() && text.back() == '"' && (to.empty() || to.back() != '"');
   text = text.substr(0, at) + to;
-  if (text.size() >= kWork) {
+  if (text.size() > capacity) {
     result.applies = false;
     return result;
   }
-  if (restoreQuote) {
+  if (restoreQuote && text.size() < capacity) {
     text += '"';
   }
   result.changed = true;
@@ -125,20 +164,24 @@ Modelled ModelSubstitute(std::string text, const std::string& from,
   return result;
 }
 
-void ReplaceOnce(std::string& text, std::string_view from,
-                 std::string_view to) {
+// The first occurrence of `from` replaced by `to`, the text then cut to
+// `capacity`.
+void ReplaceOnce(std::string& text, std::string_view from, std::string_view to,
+                 std::size_t capacity) {
   const std::size_t at = text.find(from);
   if (at != std::string::npos) {
     text.replace(at, from.size(), to);
+    text.resize(std::min(text.size(), capacity));
   }
 }
 
-// What a proposal makes of a work text.
-std::string Tidied(std::string_view text) {
+// What a proposal makes of a work text of `capacity` characters: the
+// question mark of an emptied value is cut like any other growth.
+std::string Tidied(std::string_view text, std::size_t capacity) {
   std::string tidy = Squeezed(text);
-  ReplaceOnce(tidy, "\" ", "\"");
-  ReplaceOnce(tidy, " \"", "\"");
-  ReplaceOnce(tidy, "\"\"", "\"?\"");
+  ReplaceOnce(tidy, "\" ", "\"", capacity);
+  ReplaceOnce(tidy, " \"", "\"", capacity);
+  ReplaceOnce(tidy, "\"\"", "\"?\"", capacity);
   return tidy;
 }
 
@@ -224,12 +267,10 @@ void TestOneInput(std::string_view input) {
   bool anyChange = false;
   const std::string& from = entry.fromText;
   const std::string to = entry.toText.value_or("");
-  // A Replace whose new text holds the old feeds on its own output until
-  // the work text is full (mended apart from this target).
-  const bool feedsOnItself =
-      kindNumber <= 3 && to.find(from) != std::string::npos;
-  const bool plainTexts = from.find('"') == std::string::npos &&
-                          to.find('"') == std::string::npos && !feedsOnItself;
+  const bool plainTexts =
+      from.find('"') == std::string::npos && to.find('"') == std::string::npos;
+  const bool replace = kindNumber <= 3;
+  const bool substitute = kindNumber >= 4 && kindNumber <= 6;
   for (int field = 0; field < 3; ++field) {
     anyChange = anyChange || flags[field];
     if (!tries[field]) {
@@ -241,45 +282,46 @@ void TestOneInput(std::string_view input) {
       Require(after[field] == before[field],
               "a value the rule leaves is unchanged");
     }
-    // The longest work text the rule can make, but for Replace, whose
-    // model tells.
     const std::size_t length = before[field].size();
-    std::size_t longest = length + 1;
-    if (kindNumber >= 4 && kindNumber <= 6) {
-      longest = length + to.size() + 1;
-    } else if (kindNumber >= 7 && kindNumber != 10 && kindNumber != 12) {
-      longest = length + (length / from.size() + 1) * to.size();
-    } else if (kindNumber <= 3) {
-      longest =
-          ModelReplace(before[field], from, to, entry.separator == 1).applies
-              ? 0
-              : kWork;
+    const std::size_t capacity = WorkCapacity(length);
+    Modelled expected;
+    expected.applies = false;
+    if (replace) {
+      expected =
+          ModelReplace(before[field], from, to, entry.separator == 1, capacity);
+    } else if (substitute) {
+      expected = ModelSubstitute(before[field], from, to, capacity);
     }
-    // A working value longer than the work text is cut as it enters it
-    // (mended apart from this target).
-    if (plainTexts && QuotedOnce(before[field]) && length < kWork &&
-        longest < kWork) {
+    // Whether the rule's result fits the work text, so that nothing is cut
+    // and no guard acts. Replace: its model tells. Substitution: what stood
+    // before the old text, which ends before the closing quote, then the new
+    // text and the quote. A pattern rule: matches do not overlap, and each
+    // turns the pattern's characters into as many as the template has. An
+    // Exchange adds a blank; a Round Drop leaves "?" in quotes.
+    bool fits = expected.applies;
+    if (substitute) {
+      fits = length + to.size() <= capacity + from.size();
+    } else if (kindNumber == 10) {
+      fits = length + 1 <= capacity;
+    } else if (kindNumber >= 7 && kindNumber != 12) {
+      const std::size_t growth =
+          to.size() > from.size() ? to.size() - from.size() : 0;
+      fits = length + (length / from.size()) * growth <= capacity;
+    } else if (kindNumber == 12) {
+      fits = true;
+    }
+    if (plainTexts && QuotedOnce(before[field]) && fits) {
       Require(QuotedOnce(after[field]),
               "a rule without double quotes keeps the value's quotes");
-    }
-    if (before[field].size() > kWork || from.empty()) {
-      continue;
-    }
-    Modelled expected;
-    if (kindNumber <= 3 && !feedsOnItself) {
-      expected = ModelReplace(before[field], from, to, entry.separator == 1);
-    } else if (kindNumber >= 4 && kindNumber <= 6) {
-      expected = ModelSubstitute(before[field], from, to);
-    } else {
-      continue;
     }
     if (!expected.applies) {
       continue;
     }
     Require(flags[field] == expected.changed,
             "the rule changes a value when the entry applies to it");
-    Require(!expected.changed || after[field] == Tidied(expected.text),
-            "the result is the value with the entry applied");
+    Require(
+        !expected.changed || after[field] == Tidied(expected.text, capacity),
+        "the result is the value with the entry applied");
   }
   Require(*matched == anyChange, "a game matches when a value changed");
 }
