@@ -166,8 +166,8 @@ def one_run(a, work, source, table, answers):
     return run
 
 
-def fmt(x, spec="%.2f"):
-    return "-" if x is None else spec % x
+def fmt(x, form="%.2f"):
+    return "-" if x is None else form % x
 
 
 def main():
