@@ -13,6 +13,7 @@
 #include "review/replace_rules.h"
 #include "review/rule_kinds.h"
 #include "review/value_index.h"
+#include "support/parallel_for.h"
 #include "support/short_text.h"
 #include "support/text_utils.h"
 
@@ -279,12 +280,17 @@ class EntryScanner {
     }
     if (indexes_.empty()) {
       // Made for the first entry that tries a value, so that a table
-      // without one costs nothing.
-      for (const HeaderValue which :
-           {HeaderValue::WorkSite, HeaderValue::WorkEvent,
-            HeaderValue::WorkRound}) {
-        indexes_.push_back(std::make_unique<ValueIndex>(games_, which));
-      }
+      // without one costs nothing; each on a thread of its own, as they
+      // only read the games.
+      constexpr std::array<HeaderValue, 3> kWhich = {HeaderValue::WorkSite,
+                                                     HeaderValue::WorkEvent,
+                                                     HeaderValue::WorkRound};
+      indexes_.resize(kWhich.size());
+      ParallelFor(kWhich.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t slot = begin; slot < end; ++slot) {
+          indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
+        }
+      });
     }
     const std::string literal = CandidateLiteral(rule, context.fromText);
     RuleContext probe = context;

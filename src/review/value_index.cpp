@@ -18,10 +18,15 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
       last = text;
       lastId = Add(text);
     }
-    const ValueId id = lastId;
-    idAt_[i] = id;
-    ++holders_[id];
-    games_[id].push_back(static_cast<std::uint32_t>(i + 1));
+    idAt_[i] = lastId;
+    ++holders_[lastId];
+  }
+  // Each value's list of games takes its full size at once.
+  for (ValueId id = 0; id < texts_.size(); ++id) {
+    games_[id].reserve(holders_[id]);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    games_[idAt_[i]].push_back(static_cast<std::uint32_t>(i + 1));
   }
 
   // About four buckets per value, so that few runs share one.
@@ -73,6 +78,8 @@ ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
   const auto id = static_cast<ValueId>(texts_.size());
   const std::string_view stored = texts_.emplace_back(text);
   ids_.emplace(stored, id);
+  allTexts_.append(stored);
+  textEnds_.push_back(allTexts_.size());
   holders_.push_back(0);
   games_.emplace_back();
   if (built_) {
@@ -107,11 +114,33 @@ void ValueIndex::FindContaining(std::string_view literal,
            (literal.empty() ||
             std::string_view(texts_[id]).find(literal) != std::string::npos);
   };
-  if (literal.size() < kRunLength) {
+  if (literal.empty()) {
     for (ValueId id = 0; id < texts_.size(); ++id) {
-      if (holds(id)) {
+      if (holders_[id] > 0) {
         ids.push_back(id);
       }
+    }
+    return;
+  }
+  if (literal.size() < kRunLength) {
+    // Too short for the buckets: one search through all the texts, laid
+    // end to end, finds the values in id order. A match across the end of
+    // a value is none.
+    const std::string_view all = allTexts_;
+    std::size_t at = all.find(literal);
+    while (at != std::string_view::npos) {
+      const auto id = static_cast<ValueId>(
+          std::upper_bound(textEnds_.begin(), textEnds_.end(), at) -
+          textEnds_.begin());
+      if (at + literal.size() <= textEnds_[id]) {
+        if (holders_[id] > 0) {
+          ids.push_back(id);
+        }
+        at = textEnds_[id];
+      } else {
+        ++at;
+      }
+      at = all.find(literal, at);
     }
     return;
   }

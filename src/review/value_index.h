@@ -61,6 +61,9 @@ class ValueIndex {
   std::vector<std::uint32_t> holders_;
   std::vector<std::vector<std::uint32_t>> games_;
   std::vector<ValueId> idAt_;  // by 0-based position
+  // The texts one after the other in id order, and where each ends.
+  std::string allTexts_;
+  std::vector<std::size_t> textEnds_;
   // Buckets of the runs of three characters: the values whose text holds a
   // run of the bucket, each once. Runs that share a bucket share its list,
   // which only adds candidates that the text test then drops. The values

@@ -46,6 +46,10 @@ TEST(ValueIndex, FindsEachDistinctValueThatContainsTheLiteral) {
       {"GER", {"\"Berlin GER\"", "\"GERONA\""}},
       {"GE", {"\"Berlin GER\"", "\"GE\"", "\"GERONA\""}},
       {"R", {"\"Berlin GER\"", "\"GERONA\""}},
+      // Short literals: the end of one value and the start of the next
+      // hold no match together.
+      {"\"\"", {}},
+      {"a\"", {"\"Moskva\""}},
       {"Berlin GER\"", {"\"Berlin GER\""}},
       {"ger", {}},
       {"XYZ", {}},
