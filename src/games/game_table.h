@@ -157,6 +157,9 @@ class GameTable {
   // `size` characters of new text storage, uninitialised, for a game text
   // that grows.
   char* NewTextStorage(std::size_t size) { return texts_.Allocate(size); }
+  // Takes over the blocks of `arena`, which is left empty, so that texts
+  // stored there live as long as the table's own.
+  void AdoptTextStorage(TextArena& arena) { texts_.Adopt(arena); }
 
   // The value `which` of `game`, a record of this table: quotes included,
   // empty until extracted. The accepted values are site, event and round;

@@ -1,7 +1,11 @@
 #include "output/header_rewrite.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
+
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -71,16 +75,29 @@ std::size_t FindTagClosing(std::string_view line, std::size_t from,
   return quote;
 }
 
+// What ends the rewrite of a game: a missing tag opening or closing, named
+// by its check, or an accepted value without its quotes.
+struct RewriteFault {
+  std::string_view check;  // "Logic 4238" to "Logic 4245"; empty for a value
+  std::string value;       // the value that lost a quote
+};
+
+bool HasQuotes(std::string_view value) {
+  return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
 // Finds the quotes around the value of the tag that `opening` begins (its
 // last character is the opening quote; the closing quote is found on the
-// same line by FindTagClosing); a missing opening
-// or closing ends the run with `noOpening` or `noClosing`.
-TagValue FindTagValue(std::string_view text, std::string_view opening,
-                      std::string_view noOpening, std::string_view noClosing) {
+// same line by FindTagClosing) into `tag`; a missing opening or closing
+// sets `fault` to `noOpening` or `noClosing` and returns false.
+bool FindTagValue(std::string_view text, std::string_view opening,
+                  std::string_view noOpening, std::string_view noClosing,
+                  TagValue& tag, RewriteFault& fault) {
   const std::string_view header = text.substr(0, HeaderLength(text));
   const std::size_t at = FindTagOpening(header, opening);
   if (at == std::string_view::npos) {
-    FatalError(noOpening);
+    fault.check = noOpening;
+    return false;
   }
   // The closing must stand on the tag's own line: one taken from a later
   // line would splice away the tag lines between.
@@ -91,43 +108,18 @@ TagValue FindTagValue(std::string_view text, std::string_view opening,
   const std::size_t closing =
       FindTagClosing(line, openingQuote + 1, closingEnd);
   if (closing == std::string_view::npos) {
-    FatalError(noClosing);
+    fault.check = noClosing;
+    return false;
   }
-  return {openingQuote, closing, closingEnd};
+  tag = {openingQuote, closing, closingEnd};
+  return true;
 }
 
-// Writes `accepted`, whole, over the quoted value of the tag that `opening`
-// begins.
-void RewriteTagValue(Console& console, GameRef game, std::string_view opening,
-                     std::string_view accepted, std::string_view noOpening,
-                     std::string_view noClosing) {
-  const TagValue tag = FindTagValue(game.text(), opening, noOpening, noClosing);
-  CheckValueQuotes(console, accepted);
-  SpliceGameText(game, tag.openingQuote, tag.closingQuote, accepted);
-}
-
-}  // namespace
-
-void RewriteGameHeader(Console& console, GameRef game) {
-  // The accepted values may lie in the text the splices change, so they are
-  // copied first.
-  const std::string event(game.event());
-  const std::string site(game.site());
-  const std::string round(game.round());
-  RewriteTagValue(console, game, "[Event \"", event, "Logic 4238",
-                  "Logic 4239");
-  RewriteTagValue(console, game, "[Site \"", site, "Logic 4240", "Logic 4241");
-  RewriteTagValue(console, game, "[Round \"", round, "Logic 4242",
-                  "Logic 4243");
-  if (game.record().marked) {
-    const TagValue result =
-        FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245");
-    SpliceGameText(game, result.closingEnd, std::nullopt, kMarkedLine);
-  }
-}
-
-void SpliceGameText(GameRef game, std::size_t first,
-                    std::optional<std::size_t> last, std::string_view value) {
+// SpliceGameText, taking new storage from `arena`, or from the game's table
+// when there is none.
+void SpliceText(GameRef game, std::size_t first,
+                std::optional<std::size_t> last, std::string_view value,
+                TextArena* arena) {
   GameRecord& record = game.record();
   const std::string_view text = record.text();
   const std::size_t replaced = last.has_value() ? *last - first + 1 : 0;
@@ -146,7 +138,8 @@ void SpliceGameText(GameRef game, std::size_t first,
   // A longer value: new storage of exactly the new length; the old storage
   // stays with the table until it is released.
   const std::size_t newLength = text.size() - replaced + length;
-  char* grown = game.table().NewTextStorage(newLength);
+  char* grown = arena != nullptr ? arena->Allocate(newLength)
+                                 : game.table().NewTextStorage(newLength);
   char* end = std::copy(
       text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), grown);
   end = std::copy(value.begin(), value.end(), end);
@@ -155,8 +148,124 @@ void SpliceGameText(GameRef game, std::size_t first,
   record.SetText(grown, newLength);
 }
 
+// Writes `accepted`, whole, over the quoted value of the tag that `opening`
+// begins; returns false with `fault` set when it cannot.
+bool RewriteTagValue(GameRef game, std::string_view opening,
+                     std::string_view accepted, std::string_view noOpening,
+                     std::string_view noClosing, TextArena* arena,
+                     RewriteFault& fault) {
+  TagValue tag{};
+  if (!FindTagValue(game.text(), opening, noOpening, noClosing, tag, fault)) {
+    return false;
+  }
+  if (!HasQuotes(accepted)) {
+    fault.value = accepted;
+    return false;
+  }
+  SpliceText(game, tag.openingQuote, tag.closingQuote, accepted, arena);
+  return true;
+}
+
+// Does the work of RewriteGameHeader, without the console: a fault is
+// returned, in `fault`, rather than raised, and the text is then left as
+// far as the rewrite went. New storage comes from `arena`, or from the
+// game's table when there is none.
+bool TryRewriteGameHeader(GameRef game, TextArena* arena, RewriteFault& fault) {
+  // The accepted values may lie in the text the splices change, so they are
+  // copied first.
+  const std::string event(game.event());
+  const std::string site(game.site());
+  const std::string round(game.round());
+  if (!RewriteTagValue(game, "[Event \"", event, "Logic 4238", "Logic 4239",
+                       arena, fault) ||
+      !RewriteTagValue(game, "[Site \"", site, "Logic 4240", "Logic 4241",
+                       arena, fault) ||
+      !RewriteTagValue(game, "[Round \"", round, "Logic 4242", "Logic 4243",
+                       arena, fault)) {
+    return false;
+  }
+  if (game.record().marked) {
+    TagValue result{};
+    if (!FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245",
+                      result, fault)) {
+      return false;
+    }
+    SpliceText(game, result.closingEnd, std::nullopt, kMarkedLine, arena);
+  }
+  return true;
+}
+
+// Ends the run with `fault`, as the check that found it does.
+[[noreturn]] void RaiseRewriteFault(Console& console,
+                                    const RewriteFault& fault) {
+  if (!fault.check.empty()) {
+    FatalError(fault.check);
+  }
+  CheckValueQuotes(console, fault.value);
+  FatalError("error in table");  // not reached: the value has lost a quote
+}
+
+}  // namespace
+
+void RewriteGameHeader(Console& console, GameRef game) {
+  RewriteFault fault;
+  if (!TryRewriteGameHeader(game, nullptr, fault)) {
+    RaiseRewriteFault(console, fault);
+  }
+}
+
+void RewriteChangedGames(Console& console, GameTable& games,
+                         StageProgress& progress) {
+  // The games are taken a share at a time, each share on the machine's
+  // threads; progress is shown between shares. A game's rewrite touches its
+  // own record and text alone, and each thread stores grown texts in an
+  // arena of its own, which the table takes over. A thread stops at its
+  // first fault; the run ends with the fault of the first failing game in
+  // table order, as one pass over the games would, and a fault ends the
+  // run before any game after the share is touched.
+  constexpr std::size_t kShare = std::size_t{1} << 17;
+  constexpr std::size_t kLeastPerThread = 8192;
+  const std::size_t count = games.gameCount();
+  std::mutex mutex;
+  for (std::size_t shareBegin = 0; shareBegin < count; shareBegin += kShare) {
+    const std::size_t shareSize = std::min(kShare, count - shareBegin);
+    std::size_t firstFailing = count;  // 0-based; count when none failed
+    RewriteFault firstFault;
+    ParallelFor(
+        shareSize, kLeastPerThread, [&](std::size_t begin, std::size_t end) {
+          TextArena arena(4 << 10, 16 << 20);
+          RewriteFault fault;
+          std::size_t failing = count;
+          for (std::size_t i = shareBegin + begin; i < shareBegin + end; ++i) {
+            const GameRef game = games.GameAt(i + 1);
+            if (game.record().changed &&
+                !TryRewriteGameHeader(game, &arena, fault)) {
+              failing = i;
+              break;
+            }
+          }
+          const std::lock_guard<std::mutex> lock(mutex);
+          games.AdoptTextStorage(arena);
+          if (failing < firstFailing) {
+            firstFailing = failing;
+            firstFault = std::move(fault);
+          }
+        });
+    if (firstFailing < count) {
+      RaiseRewriteFault(console, firstFault);
+    }
+    const std::size_t done = shareBegin + shareSize;
+    progress.Update(done, done);
+  }
+}
+
+void SpliceGameText(GameRef game, std::size_t first,
+                    std::optional<std::size_t> last, std::string_view value) {
+  SpliceText(game, first, last, value, nullptr);
+}
+
 void CheckValueQuotes(Console& console, std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+  if (HasQuotes(value)) {
     return;
   }
   Beep(console);

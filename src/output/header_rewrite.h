@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/stage_progress.h"
 #include "games/game_table.h"
 
 namespace tagmend {
@@ -25,6 +26,14 @@ namespace tagmend {
 // in the text, so afterwards they no longer hold what was extracted; they
 // are not read again.
 void RewriteGameHeader(Console& console, GameRef game);
+
+// Rewrites, as RewriteGameHeader does, every game of `games` whose changed
+// flag is set, on the machine's threads, updating `progress` now and then.
+// The texts end as one pass in table order would leave them; when a game
+// fails, the run ends with the fault of the first failing game in table
+// order, after that game's console output alone.
+void RewriteChangedGames(Console& console, GameTable& games,
+                         StageProgress& progress);
 
 // Replaces 0-based offsets `first` to `last` (both included) of the game's
 // text by `value`; with no `last`, inserts `value` before `first`. Works in

@@ -358,15 +358,7 @@ int Run(const CommandLine& commandLine, Console& console) {
   console.WriteLine(" Setting changes in games");
   StageProgress rewriting(console, " Setting changes in games",
                           run.games.gameCount(), "games");
-  for (std::size_t i = 1; i <= run.games.gameCount(); ++i) {
-    const GameRef game = run.games.GameAt(i);
-    if (game.record().changed) {
-      RewriteGameHeader(console, game);
-    }
-    if (i % 4096 == 0) {
-      rewriting.Update(i, i);
-    }
-  }
+  RewriteChangedGames(console, run.games, rewriting);
   rewriting.End();
 
   console.BlankLine();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "games/header_values.h"
 #include "test_support.h"
@@ -344,6 +346,85 @@ TEST(RewriteGameHeader, WritesValuesThatLieInTheText) {
                     "\r\n[Marked \"MERVANTO\"]");
     EXPECT_EQ(expected, game.text());
   }
+}
+
+// Enough games for the rewrite to run on several threads, some failing: the
+// run ends with the fault of the first failing game in table order, after
+// its console output alone, whichever thread met it.
+TEST(RewriteChangedGames, EndsWithTheFirstFailingGamesFault) {
+  constexpr std::size_t kGames = 300000;
+  const std::string quoteError =
+      "\a\a\n\"Moscow\n\n***PROCESSING HAS REMOVED QUOTE FROM ABOVE STRING\n"
+      "   CHECK SITE TABLE (execution terminating)\n"
+      "\nTerminating Error: error in table\nPress Enter to Halt...";
+  const std::string logicError =
+      "\nTerminating Error: Logic 4240\nPress Enter to Halt...";
+  const struct {
+    const char* name;
+    std::vector<std::size_t> quoteErrors;  // 1-based positions
+    std::vector<std::size_t> logicErrors;
+    std::string expected;
+  } cases[] = {
+      {"quote error first", {150001, 2, 299999}, {100000, 250000}, quoteError},
+      {"logic error first", {299999, 140000}, {250000, 70001}, logicError},
+      {"both in one thread's games", {8}, {7, 9}, logicError},
+      {"last game alone", {kGames}, {}, quoteError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleHarness harness("\n");
+    GameTable games;
+    for (std::size_t i = 1; i <= kGames; ++i) {
+      std::string text = GameText();
+      std::string site = "\"Moscow URS\"";
+      if (std::find(c.logicErrors.begin(), c.logicErrors.end(), i) !=
+          c.logicErrors.end()) {
+        text.replace(text.find("[Site"), 5, "[Sites");
+      }
+      if (std::find(c.quoteErrors.begin(), c.quoteErrors.end(), i) !=
+          c.quoteErrors.end()) {
+        site = "\"Moscow";
+      }
+      ChangedGame(games, text, "\"Ch URS\"", site, "\"12.3\"");
+    }
+    StageProgress progress(harness.console, "Rewriting", kGames, "games");
+    EXPECT_EQ(231, ExitCodeOf(harness, [&] {
+                RewriteChangedGames(harness.console, games, progress);
+              }));
+    EXPECT_EQ(c.expected, harness.Output());
+  }
+}
+
+TEST(RewriteChangedGames, RewritesEveryChangedGameAsOneByOne) {
+  constexpr std::size_t kGames = 200000;
+  ConsoleHarness harness;
+  GameTable games;
+  GameTable oneByOne;
+  for (std::size_t i = 1; i <= kGames; ++i) {
+    // Longer, shorter and unchanged values, some games marked, some not
+    // changed at all.
+    const std::string site = i % 3 == 0   ? "\"Moscow, Central Club\""
+                             : i % 3 == 1 ? "\"Mos\""
+                                          : "\"Moskva\"";
+    for (GameTable* table : {&games, &oneByOne}) {
+      const GameRef game =
+          ChangedGame(*table, GameText(), "\"Ch URS\"", site, "\"12.3\"");
+      game.record().marked = i % 5 == 0;
+      game.record().changed = i % 7 != 0;
+    }
+  }
+  StageProgress progress(harness.console, "Rewriting", kGames, "games");
+  RewriteChangedGames(harness.console, games, progress);
+  for (std::size_t i = 1; i <= kGames; ++i) {
+    const GameRef game = oneByOne.GameAt(i);
+    if (game.record().changed) {
+      RewriteGameHeader(harness.console, game);
+    }
+  }
+  for (std::size_t i = 1; i <= kGames; ++i) {
+    ASSERT_EQ(oneByOne.At(i).text(), games.At(i).text()) << "game " << i;
+  }
+  EXPECT_EQ("", harness.Output());
 }
 
 }  // namespace
