@@ -99,6 +99,16 @@ void CheckChildEnd(const ChildEnd& end) {
   }
 }
 
+// Skips the test when the child could not be prepared (`end.reason` says
+// why); otherwise checks its end as CheckChildEnd does.
+void SkipOrCheckChildEnd(const ChildEnd& end) {
+  if (end.status == -1 ||
+      (WIFEXITED(end.status) && WEXITSTATUS(end.status) == kChildCannotStart)) {
+    GTEST_SKIP() << end.reason;
+  }
+  CheckChildEnd(end);
+}
+
 }  // namespace
 
 void RunInChild(const std::function<void()>& body, unsigned seconds) {
@@ -125,11 +135,7 @@ void RunUnprivileged(const std::function<void()>& body) {
         return std::string();
       },
       body, 30);
-  if (end.status == -1 ||
-      (WIFEXITED(end.status) && WEXITSTATUS(end.status) == kChildCannotStart)) {
-    GTEST_SKIP() << end.reason;
-  }
-  CheckChildEnd(end);
+  SkipOrCheckChildEnd(end);
 }
 
 void RunOnSmallFileSystem(std::size_t bytes,
@@ -152,11 +158,7 @@ void RunOnSmallFileSystem(std::size_t bytes,
         return std::string();
       },
       body, 30);
-  if (end.status == -1 ||
-      (WIFEXITED(end.status) && WEXITSTATUS(end.status) == kChildCannotStart)) {
-    GTEST_SKIP() << end.reason;
-  }
-  CheckChildEnd(end);
+  SkipOrCheckChildEnd(end);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -329,31 +329,42 @@ TEST(WriteGames, FullDeviceIsReportedAndTheLinkStays) {
 }
 
 TEST(WriteGames, FailedWriteLeavesTheDestinationAsItWas) {
+  // A plain destination is replaced by a rename, one with another hard link
+  // is written in place: either way the size limit leaves it as it was.
   const std::string old(3000, 'o');
   GameTable games;
   for (int i = 0; i < 100; ++i) {
     games.AddGame(std::string(1000, 'g') + "\r\n");
   }
-  for (std::uint8_t option : {0, 2}) {
-    SCOPED_TRACE(static_cast<int>(option));
-    ScopedTempDir dir;
-    WriteFile("out.pgn", old);
-    ConsoleHarness h("\n");
-    OpenedDestination opened =
-        OpenDestination(h.console, "", "out.pgn", option);
-    ASSERT_NE(nullptr, opened.file);
-    bool written;
-    {
-      FileSizeLimit limit(50000);
-      written = WriteGames(h.console, *opened.file, games);
+  for (const bool linked : {false, true}) {
+    for (std::uint8_t option : {0, 2}) {
+      SCOPED_TRACE(std::string(linked ? "linked " : "plain ") +
+                   std::to_string(option));
+      ScopedTempDir dir;
+      WriteFile("out.pgn", old);
+      if (linked) {
+        fs::create_hard_link("out.pgn", "keep.pgn");
+      }
+      ConsoleHarness h("\n");
+      OpenedDestination opened =
+          OpenDestination(h.console, "", "out.pgn", option);
+      ASSERT_NE(nullptr, opened.file);
+      bool written;
+      {
+        FileSizeLimit limit(50000);
+        written = WriteGames(h.console, *opened.file, games);
+      }
+      EXPECT_FALSE(written);
+      EXPECT_EQ(
+          "\a\n IOError while writing out.pgn: File too large\n\n Press "
+          "Enter to continue... ",
+          h.Output());
+      EXPECT_TRUE(ReadFile("out.pgn") == old);
+      if (linked) {
+        EXPECT_TRUE(ReadFile("keep.pgn") == old);
+      }
+      EXPECT_EQ(linked ? 2u : 1u, EntriesIn(dir.path()));
     }
-    EXPECT_FALSE(written);
-    EXPECT_EQ(
-        "\a\n IOError while writing out.pgn: File too large\n\n Press Enter "
-        "to continue... ",
-        h.Output());
-    EXPECT_TRUE(ReadFile("out.pgn") == old);
-    EXPECT_EQ(1u, EntriesIn(dir.path()));
   }
 }
 
@@ -383,36 +394,6 @@ TEST(WriteGames, FullFileSystemLeavesTheDestinationAsItWas) {
       }
     }
   });
-}
-
-TEST(WriteGames, SizeLimitLeavesALinkedDestinationAsItWas) {
-  GameTable games;
-  for (int i = 0; i < 100; ++i) {
-    games.AddGame(std::string(1000, 'g') + "\r\n");
-  }
-  for (std::uint8_t option : {0, 2}) {
-    SCOPED_TRACE(static_cast<int>(option));
-    ScopedTempDir dir;
-    const std::string old(3000, 'o');
-    WriteFile("out.pgn", old);
-    fs::create_hard_link("out.pgn", "keep.pgn");
-    ConsoleHarness h("\n");
-    OpenedDestination opened =
-        OpenDestination(h.console, "", "out.pgn", option);
-    ASSERT_NE(nullptr, opened.file);
-    bool written;
-    {
-      FileSizeLimit limit(50000);
-      written = WriteGames(h.console, *opened.file, games);
-    }
-    EXPECT_FALSE(written);
-    EXPECT_EQ(
-        "\a\n IOError while writing out.pgn: File too large\n\n Press Enter "
-        "to continue... ",
-        h.Output());
-    EXPECT_TRUE(ReadFile("keep.pgn") == old);
-    EXPECT_EQ(2u, EntriesIn(dir.path()));
-  }
 }
 
 TEST(WriteGames, EndOfInputAtTheFailureReportEndsTheProgram) {
