@@ -215,7 +215,11 @@ bool BlockWriter::Put(std::string_view bytes) {
     return false;
   }
   if (bytes.size() >= kBlockSize) {
-    return WriteAllBytes(fd_, bytes.data(), bytes.size());
+    if (!WriteAllBytes(fd_, bytes.data(), bytes.size())) {
+      return false;
+    }
+    writtenOut_ += static_cast<std::int64_t>(bytes.size());
+    return true;
   }
   buffer_.append(bytes);
   return true;
@@ -223,8 +227,53 @@ bool BlockWriter::Put(std::string_view bytes) {
 
 bool BlockWriter::Flush() {
   const bool written = WriteAllBytes(fd_, buffer_.data(), buffer_.size());
+  if (written) {
+    writtenOut_ += static_cast<std::int64_t>(buffer_.size());
+  }
   buffer_.clear();
   return written;
+}
+
+WritebackStarter::WritebackStarter(int fd)
+    : fd_(fd), thread_([this] { Run(); }) {}
+
+WritebackStarter::~WritebackStarter() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void WritebackStarter::Reached(std::int64_t end) {
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reached_ = end;
+    wake = reached_ - started_ >= kStep;
+  }
+  if (wake) {
+    wake_.notify_one();
+  }
+}
+
+void WritebackStarter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock,
+               [this] { return stopping_ || reached_ - started_ >= kStep; });
+    if (stopping_) {
+      return;
+    }
+    const std::int64_t from = started_;
+    const std::int64_t to = reached_;
+    started_ = to;
+    lock.unlock();
+    // Begins writing the pages not yet being written; waits for none.
+    ::sync_file_range(fd_, from, to - from, SYNC_FILE_RANGE_WRITE);
+    lock.lock();
+  }
 }
 
 bool SafeFileWriter::Open(const std::string& path) {
@@ -356,7 +405,22 @@ bool SafeFileWriter::Write(std::string_view bytes) {
     Discard();
     return false;
   }
+  StartWriteback();
   return true;
+}
+
+void SafeFileWriter::StartWriteback() {
+  if (inPlace_) {
+    return;  // the temporary is copied, never synced itself
+  }
+  const std::int64_t end = originalSize_ + writer_.writtenOut();
+  if (writeback_ == nullptr) {
+    if (end < WritebackStarter::kStep) {
+      return;  // a small file is synced at once at the end
+    }
+    writeback_ = std::make_unique<WritebackStarter>(fd_);
+  }
+  writeback_->Reached(end);
 }
 
 bool SafeFileWriter::Commit() {
@@ -372,6 +436,7 @@ bool SafeFileWriter::Commit() {
   if (inPlace_) {
     return CommitInPlace();
   }
+  writeback_.reset();
   if (::fsync(fd_) != 0) {
     Discard();
     return false;
@@ -440,6 +505,7 @@ bool SafeFileWriter::CommitInPlace() {
 
 void SafeFileWriter::Discard() {
   const int code = errno;
+  writeback_.reset();  // before the descriptor it uses is closed
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -15,10 +15,14 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tagmend {
 
@@ -40,9 +44,43 @@ class BlockWriter {
   // Writes out what is held. False with errno set when a write fails.
   bool Flush();
 
+  // The bytes written out to the descriptor so far.
+  std::int64_t writtenOut() const { return writtenOut_; }
+
  private:
   int fd_ = -1;
   std::string buffer_;
+  std::int64_t writtenOut_ = 0;
+};
+
+// Has the system begin writing a file's bytes to its device while more of
+// them are still being written, on a thread of its own, so that the sync
+// that completes a large file finds little left to do. Only a hint: a
+// fault is left for the sync to report. Does not own the descriptor; it is
+// not written to the device after the starter is destroyed.
+class WritebackStarter {
+ public:
+  // The bytes are handed to the system in steps of this size.
+  static constexpr std::int64_t kStep = std::int64_t{16} << 20;
+
+  explicit WritebackStarter(int fd);
+  ~WritebackStarter();
+  WritebackStarter(const WritebackStarter&) = delete;
+  WritebackStarter& operator=(const WritebackStarter&) = delete;
+
+  // The file holds its bytes up to offset `end`.
+  void Reached(std::int64_t end);
+
+ private:
+  void Run();
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::int64_t reached_ = 0;
+  std::int64_t started_ = 0;  // handed to the system up to here
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 // The new content of one file, written beside it and renamed over it. The
@@ -106,6 +144,9 @@ class SafeFileWriter {
  private:
   bool Begin(const std::string& path, bool append);
   bool CommitInPlace();
+  // Tells the writeback starter how far the temporary is written, starting
+  // one once the content is large.
+  void StartWriteback();
 
   int fd_ = -1;        // the temporary
   int targetFd_ = -1;  // the target, when it is written in place
@@ -117,6 +158,8 @@ class SafeFileWriter {
   std::string targetPath_;
   std::string tempPath_;  // empty for an unnamed temporary
   BlockWriter writer_;
+  // For a temporary that is renamed (not one that is copied in place).
+  std::unique_ptr<WritebackStarter> writeback_;
 };
 
 }  // namespace tagmend

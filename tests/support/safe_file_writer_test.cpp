@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
@@ -180,6 +181,48 @@ TEST(SafeFileWriter, AppendWritesOldAndNewBesideTheTarget) {
   ASSERT_TRUE(file.Write("first"));
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ("first", ReadFile("new.pgn"));
+}
+
+// Content of several writeback steps, written in pieces of every size: the
+// writeback started behind the writes changes nothing of what the target
+// gets, and a discard after it leaves the target as it was.
+TEST(SafeFileWriter, LargeContentArrivesWhole) {
+  struct Case {
+    const char* name;
+    bool append;
+    bool commit;
+  };
+  const Case cases[] = {
+      {"overwrite", false, true},
+      {"append", true, true},
+      {"discarded", false, false},
+  };
+  ScopedTempDir dir;
+  std::string content;
+  for (std::size_t i = 0; content.size() < 3 * (std::size_t{16} << 20); ++i) {
+    content += std::to_string(i);
+    content += i % 7 == 0 ? "\r\n" : " ";
+  }
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    WriteFile("big.pgn", "old\r\n");
+    SafeFileWriter file;
+    ASSERT_TRUE(row.append ? file.OpenForAppend("big.pgn")
+                           : file.Open("big.pgn"));
+    for (std::size_t at = 0, piece = 1; at < content.size();
+         at += piece, piece = piece * 3 % 3000017 + 1) {
+      ASSERT_TRUE(file.Write(std::string_view(content).substr(at, piece)));
+    }
+    if (!row.commit) {
+      file.Discard();
+      EXPECT_EQ("old\r\n", ReadFile("big.pgn"));
+      continue;
+    }
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE((row.append ? "old\r\n" + content : content) ==
+                ReadFile("big.pgn"));
+    EXPECT_EQ(std::vector<std::string>{"big.pgn"}, NamesIn(dir.path()));
+  }
 }
 
 // The id of a process that has ended.
