@@ -14,7 +14,28 @@
 #include <utility>
 #include <vector>
 
+#include "support/parallel_for.h"
+
 namespace tagmend {
+
+namespace {
+
+// Unmaps the `size` bytes at `memory`. The system frees a large mapping's
+// pages one by one, so a large one is emptied on several threads first.
+void GiveBack(char* memory, std::size_t size) {
+  constexpr std::size_t kLeastPerThread = std::size_t{64} << 20;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t pages = (size + page - 1) / page;
+  if (size >= 2 * kLeastPerThread) {
+    ParallelFor(
+        pages, kLeastPerThread / page, [&](std::size_t begin, std::size_t end) {
+          ::madvise(memory + begin * page, (end - begin) * page, MADV_DONTNEED);
+        });
+  }
+  ::munmap(memory, size);
+}
+
+}  // namespace
 
 // Either a string or, for a file, memory of its own size taken straight
 // from the system (so that a large file is not copied again as it grows).
@@ -27,7 +48,7 @@ class SourceBytes {
       : memory_(memory), size_(size), fd_(fd) {}
   ~SourceBytes() {
     if (memory_ != nullptr) {
-      ::munmap(memory_, size_);
+      GiveBack(memory_, size_);
     }
     if (fd_ >= 0) {
       ::close(fd_);
