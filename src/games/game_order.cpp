@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -161,12 +162,32 @@ std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
     std::uint32_t number;
   };
   std::vector<Item> items;
-  items.reserve(firstOfShare[shares]);
+  // The distinct values are copied side by side first: the sort then
+  // compares bytes that lie close together instead of bytes spread over the
+  // whole source.
+  std::vector<std::size_t> bytesBefore(shares + 1, 0);
   for (std::size_t share = 0; share < shares; ++share) {
+    std::size_t bytes = 0;
     for (const std::string_view value : numbers[share].values()) {
-      items.push_back({value, static_cast<std::uint32_t>(items.size())});
+      bytes += value.size();
     }
+    bytesBefore[share + 1] = bytesBefore[share] + bytes;
   }
+  std::unique_ptr<char[]> packed(new char[bytesBefore[shares] + 1]);
+  items.resize(firstOfShare[shares]);
+  ParallelFor(shares, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t share = begin; share < end; ++share) {
+      char* to = packed.get() + bytesBefore[share];
+      std::size_t number = firstOfShare[share];
+      for (const std::string_view value : numbers[share].values()) {
+        std::copy(value.begin(), value.end(), to);
+        items[number] = {std::string_view(to, value.size()),
+                         static_cast<std::uint32_t>(number)};
+        to += value.size();
+        ++number;
+      }
+    }
+  });
   SortInPieces(items, threads,
                [](const Item& a, const Item& b) { return a.value < b.value; });
   std::vector<std::uint32_t> rankOfNumber(items.size());
