@@ -1,10 +1,12 @@
 #include "games/game_order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -271,27 +273,54 @@ void SortBySiteEvent(const GameTable& table, References games) {
 // Load order by placing each game at its load number's position, when the
 // load numbers of `games` are consecutive and distinct (as they are for a
 // whole table: 1 to gameCount()). False, with nothing moved, otherwise.
+// The records are read in the order of the references, which is far from
+// the order they lie in, so the work is shared out over threads.
 bool PlaceByLoadNumber(References games) {
-  const auto [lowest, highest] =
-      std::minmax_element(games.begin(), games.end(), LoadLess);
-  const std::int64_t low = (*lowest)->loadNumber;
-  const std::int64_t high = (*highest)->loadNumber;
+  constexpr std::size_t kLeastPerThread = 65536;
+  const std::size_t count = games.size();
+  std::vector<std::int64_t> numbers(count);
+  std::mutex boundsMutex;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max();
+  std::int64_t high = std::numeric_limits<std::int64_t>::min();
+  ParallelFor(count, kLeastPerThread, [&](std::size_t begin, std::size_t end) {
+    std::int64_t pieceLow = std::numeric_limits<std::int64_t>::max();
+    std::int64_t pieceHigh = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = begin; i < end; ++i) {
+      numbers[i] = games[i]->loadNumber;
+      pieceLow = std::min(pieceLow, numbers[i]);
+      pieceHigh = std::max(pieceHigh, numbers[i]);
+    }
+    const std::lock_guard<std::mutex> lock(boundsMutex);
+    low = std::min(low, pieceLow);
+    high = std::max(high, pieceHigh);
+  });
   if (high < low ||
       static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) !=
-          games.size() - 1) {
+          count - 1) {
     return false;
   }
-  std::vector<GameRecord*> placed(games.size(), nullptr);
-  for (GameRecord* game : games) {
-    GameRecord*& slot = placed[static_cast<std::size_t>(
-        static_cast<std::uint64_t>(game->loadNumber) -
-        static_cast<std::uint64_t>(low))];
-    if (slot != nullptr) {
-      return false;
+  // Each slot is taken once when the load numbers are distinct; a slot
+  // found taken tells that two games share one.
+  std::vector<GameRecord*> placed(count, nullptr);
+  std::atomic<bool> shared{false};
+  ParallelFor(count, kLeastPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      GameRecord*& slot = placed[static_cast<std::size_t>(
+          static_cast<std::uint64_t>(numbers[i]) -
+          static_cast<std::uint64_t>(low))];
+      if (std::atomic_ref<GameRecord*>(slot).exchange(games[i]) != nullptr) {
+        shared = true;
+      }
     }
-    slot = game;
+  });
+  if (shared) {
+    return false;
   }
-  std::copy(placed.begin(), placed.end(), games.begin());
+  ParallelFor(count, kLeastPerThread, [&](std::size_t begin, std::size_t end) {
+    std::copy(placed.begin() + static_cast<std::ptrdiff_t>(begin),
+              placed.begin() + static_cast<std::ptrdiff_t>(end),
+              games.begin() + static_cast<std::ptrdiff_t>(begin));
+  });
   return true;
 }
 
