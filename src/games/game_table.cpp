@@ -108,7 +108,7 @@ bool GameTable::Adjoining(const char* end, const char* next) const {
 
 void GameTable::SetTextValue(GameRecord& game, HeaderValue which,
                              std::size_t offset, std::size_t size) {
-  if (offset > UINT32_MAX || size >= GameRecord::kInlineValueLimit) {
+  if (!StaysInText(offset, size)) {
     // Beyond the reach of a reference into the text, or too long for its
     // length byte.
     SetValue(game, which, game.text().substr(offset, size));

@@ -194,6 +194,12 @@ class GameTable {
   // the value `which`. REQUIRES: the characters lie in the text.
   void SetTextValue(GameRecord& game, HeaderValue which, std::size_t offset,
                     std::size_t size);
+  // True when SetTextValue keeps such a value in the text, touching only
+  // the record (games of one table may then be given their values on
+  // several threads at once); false when it goes to the value pool.
+  static bool StaysInText(std::size_t offset, std::size_t size) {
+    return offset <= UINT32_MAX && size < GameRecord::kInlineValueLimit;
+  }
   // Makes a copy of `value` in the value pool, which keeps each distinct
   // value once, the value `which` of `game`.
   void SetValue(GameRecord& game, HeaderValue which, std::string_view value);

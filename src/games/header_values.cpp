@@ -77,15 +77,32 @@ void ExtractHeaderValues(GameTable& games, GameRecord& game) {
 }
 
 void ExtractAllHeaderValues(GameTable& games) {
+  // A game whose values all stay in its text is given them on the thread
+  // that found them; the others, whose long values go to the table's pool,
+  // get theirs afterwards on this thread, in load order.
   const std::size_t count = games.gameCount();
   std::vector<ValueSpans> spans(count);
+  std::vector<char> pooled(count, 0);
   ParallelFor(count, 50000, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      spans[i] = FindHeaderValues(games.At(i + 1).text());
+      GameRecord& game = games.At(i + 1);
+      spans[i] = FindHeaderValues(game.text());
+      bool inText = true;
+      for (int v = 0; v < 3; ++v) {
+        inText = inText &&
+                 GameTable::StaysInText(spans[i].offset[v], spans[i].size[v]);
+      }
+      if (inText) {
+        StoreHeaderValues(games, game, spans[i]);
+      } else {
+        pooled[i] = 1;
+      }
     }
   });
   for (std::size_t i = 0; i < count; ++i) {
-    StoreHeaderValues(games, games.At(i + 1), spans[i]);
+    if (pooled[i] != 0) {
+      StoreHeaderValues(games, games.At(i + 1), spans[i]);
+    }
   }
 }
 
