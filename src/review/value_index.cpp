@@ -13,12 +13,9 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
                   [&games, which](std::size_t i) {
                     return games.Value(games.At(i + 1), which);
                   });
-  // Distinct texts in, so each takes the next id, as NumberTexts gave it.
-  numbers_.Reserve(numbered.texts.size());
-  holders_.reserve(numbered.texts.size());
-  for (std::size_t id = 0; id < numbered.texts.size(); ++id) {
-    AddNew(numbered.texts[id], numbered.hashes[id]);
-  }
+  // The texts stay where the games hold them.
+  numbers_ = std::move(numbered.table);
+  holders_.assign(ValueCount(), 0);
   idAt_ = std::move(numbered.numbers);
   for (const ValueId id : idAt_) {
     ++holders_[id];
@@ -34,7 +31,6 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   for (std::size_t i = 0; i < count; ++i) {
     firstGames_[nextGame[idAt_[i]]++] = static_cast<std::uint32_t>(i + 1);
   }
-  firstIdAt_ = idAt_;
 
   // About four buckets per value, so that few runs share one.
   triples_.bits = 8;
@@ -79,16 +75,18 @@ void ValueIndex::Fill(Buckets& buckets, std::size_t count) const {
 
 void ValueIndex::Chain(Buckets& buckets, ValueId id) {
   if (buckets.laterHead.empty()) {
-    buckets.laterHead.assign(buckets.starts.size() - 1, kNoNode);
-    buckets.laterCount.assign(buckets.starts.size() - 1, 0);
+    const std::size_t chains =
+        std::min<std::size_t>(buckets.starts.size() - 1, kChains);
+    buckets.laterHead.assign(chains, kNoNode);
+    buckets.laterCount.assign(chains, 0);
   }
   buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-    const std::uint32_t head = buckets.laterHead[bucket];
+    const std::uint32_t chain = buckets.ChainOf(bucket);
+    const std::uint32_t head = buckets.laterHead[chain];
     if (head == kNoNode || laterNodes_[head].id != id) {
-      buckets.laterHead[bucket] =
-          static_cast<std::uint32_t>(laterNodes_.size());
+      buckets.laterHead[chain] = static_cast<std::uint32_t>(laterNodes_.size());
       laterNodes_.push_back({id, head});
-      ++buckets.laterCount[bucket];
+      ++buckets.laterCount[chain];
     }
   });
 }
@@ -108,8 +106,8 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
   if (buckets.laterHead.empty()) {
     return;
   }
-  for (std::uint32_t node = buckets.laterHead[bucket]; node != kNoNode;
-       node = laterNodes_[node].next) {
+  for (std::uint32_t node = buckets.laterHead[buckets.ChainOf(bucket)];
+       node != kNoNode; node = laterNodes_[node].next) {
     if (holds(laterNodes_[node].id)) {
       ids.push_back(laterNodes_[node].id);
     }
@@ -146,7 +144,7 @@ void ValueIndex::Move(std::size_t position, ValueId to) {
     std::vector<std::uint32_t>().swap(laterGames_[from]);
   }
   ++holders_[to];
-  if (firstIdAt_[position - 1] != to) {
+  if (!InFirstGames(to, position)) {
     if (to >= laterGames_.size()) {
       laterGames_.resize(ValueCount());
     }
@@ -215,6 +213,13 @@ void ValueIndex::AppendGames(ValueId id,
   }
 }
 
+bool ValueIndex::InFirstGames(ValueId id, std::uint32_t position) const {
+  return id + 1 < gameStarts_.size() &&
+         std::binary_search(firstGames_.begin() + gameStarts_[id],
+                            firstGames_.begin() + gameStarts_[id + 1],
+                            position);
+}
+
 void ValueIndex::MoveAll(ValueId from, ValueId to,
                          std::span<const std::uint32_t> games) {
   if (from == to) {
@@ -226,7 +231,7 @@ void ValueIndex::MoveAll(ValueId from, ValueId to,
     std::vector<std::uint32_t>().swap(laterGames_[from]);
   }
   for (const std::uint32_t position : games) {
-    if (firstIdAt_[position - 1] != to) {
+    if (!InFirstGames(to, position)) {
       if (to >= laterGames_.size()) {
         laterGames_.resize(ValueCount());
       }

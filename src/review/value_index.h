@@ -65,10 +65,15 @@ class ValueIndex {
   void SetIdAt(std::size_t position, ValueId id) { idAt_[position - 1] = id; }
 
  private:
+  // Whether the game at 1-based `position` is among the first games of
+  // `id`.
+  bool InFirstGames(ValueId id, std::uint32_t position) const;
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
-  // Every text once, by id; the texts lie in textStore_ and never move.
+  // Every text once, by id. The texts of the values the games held at the
+  // start lie where the games hold them, those added since in textStore_;
+  // none moves while the review lasts.
   TextNumbers numbers_;
   TextArena textStore_{64 << 10, 4 << 20};
   // Per value: how many games hold it.
@@ -76,10 +81,9 @@ class ValueIndex {
   std::vector<ValueId> idAt_;  // by 0-based position
   // The games of each value at the start, ascending, value after value:
   // those of `id` from firstGames_[gameStarts_[id]] up to the start of the
-  // next id. A game that has moved away stays listed; firstIdAt_ tells.
+  // next id. A game that has moved away stays listed.
   std::vector<std::uint32_t> gameStarts_;
   std::vector<std::uint32_t> firstGames_;
-  std::vector<ValueId> firstIdAt_;  // by 0-based position
   // The games that moved to a value other than their first since, per
   // value; may name games that have moved on, and a game more than once.
   std::vector<std::vector<std::uint32_t>> laterGames_;
@@ -89,16 +93,23 @@ class ValueIndex {
   // its list, which only adds candidates that the text test then drops);
   // `bytes_` has one bucket per character. The values there at the start
   // lie in one array, ascending, bucket by bucket (`starts` has one more
-  // entry than there are buckets); values added later are chained per
-  // bucket: `laterHead` and `laterCount` (made when the first is added)
-  // give a bucket's newest node in laterNodes_ and how many there are.
+  // entry than there are buckets); values added later are chained, a
+  // chain for each bucket up to kChains buckets, beyond that buckets
+  // sharing chains (which again only adds candidates): `laterHead` and
+  // `laterCount` (made when the first is added) give a chain's newest
+  // node in laterNodes_ and how many there are.
+  static constexpr std::uint32_t kChains = 1 << 16;
   struct Buckets {
     unsigned bits = 0;  // of the hash; 0 for bytes_
     std::vector<std::uint32_t> starts;
     std::vector<ValueId> values;
-    std::vector<std::uint32_t> laterHead;
+    std::vector<std::uint32_t> laterHead;  // by chain
     std::vector<std::uint32_t> laterCount;
 
+    // The chain of a bucket's later values.
+    std::uint32_t ChainOf(std::uint32_t bucket) const {
+      return bucket & (kChains - 1);
+    }
     // The bucket of the run of `length` characters at 0-based `at`.
     std::uint32_t BucketAt(std::string_view text, std::size_t at) const {
       const auto byte = [&](std::size_t i) {
@@ -121,7 +132,7 @@ class ValueIndex {
     }
     std::size_t SizeOf(std::uint32_t bucket) const {
       return starts[bucket + 1] - starts[bucket] +
-             (laterCount.empty() ? 0 : laterCount[bucket]);
+             (laterCount.empty() ? 0 : laterCount[ChainOf(bucket)]);
     }
   };
   // Lists every value there is in `buckets`, which has `count` buckets.

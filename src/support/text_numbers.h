@@ -110,12 +110,10 @@ class TextNumbers {
 };
 
 // The distinct texts of items 0 to count - 1, numbered in the order they
-// first appear: `numbers` has each item's number, `texts` and `hashes`
-// each number's text and its hash (TextNumbers::HashOf).
+// first appear: `numbers` has each item's number, `table` the texts.
 struct NumberedTexts {
   std::vector<std::uint32_t> numbers;
-  std::vector<std::string_view> texts;
-  std::vector<std::uint64_t> hashes;
+  TextNumbers table;
 };
 
 // Numbers the texts `textOf(i)` of items 0 to `count` - 1 on up to
@@ -151,7 +149,7 @@ NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
       }
     }
   });
-  TextNumbers all;
+  TextNumbers& all = result.table;
   std::vector<std::vector<std::uint32_t>> numberOf(stretches);
   for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
     const TextNumbers& numbers = local[stretch];
@@ -170,8 +168,6 @@ NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
       }
     });
   }
-  result.texts = all.texts();
-  result.hashes = all.hashes();
   return result;
 }
 

@@ -48,12 +48,15 @@ TEST(NumberTexts, GivesTheNumbersOfOnePassWhateverTheThreads) {
             count, threads,
             [&](std::size_t i) { return std::string_view(items[i]); });
         ASSERT_EQ(expected, numbered.numbers);
-        ASSERT_EQ(numbered.texts.size(), numbered.hashes.size());
+        const TextNumbers& table = numbered.table;
+        ASSERT_EQ(table.texts().size(), table.hashes().size());
         for (std::size_t i = 0; i < count; ++i) {
-          ASSERT_EQ(items[i], numbered.texts[numbered.numbers[i]]);
+          ASSERT_EQ(items[i], table.texts()[numbered.numbers[i]]);
         }
-        for (std::size_t n = 0; n < numbered.texts.size(); ++n) {
-          ASSERT_EQ(TextNumbers::HashOf(numbered.texts[n]), numbered.hashes[n]);
+        for (std::size_t n = 0; n < table.texts().size(); ++n) {
+          const std::string_view text = table.texts()[n];
+          ASSERT_EQ(TextNumbers::HashOf(text), table.hashes()[n]);
+          ASSERT_EQ(n, table.Find(text, table.hashes()[n]));
         }
       }
     }
