@@ -72,7 +72,7 @@ GameRecord& GameTable::AddGameInPlace(char* text, std::size_t size,
 }
 
 void GameTable::AppendGames(GameTable& other) {
-  if (!other.pool_.empty()) {
+  if (!other.pool_.texts().empty()) {
     FatalError("Logic 5071");
   }
   for (GameRecord* record : other.positions_) {
@@ -122,18 +122,24 @@ void GameTable::SetTextValue(GameRecord& game, HeaderValue which,
 
 void GameTable::SetValue(GameRecord& game, HeaderValue which,
                          std::string_view value) {
-  auto found = poolNumbers_.find(value);
-  if (found == poolNumbers_.end()) {
+  SetPooledValue(game, which, PoolNumber(value));
+}
+
+std::uint32_t GameTable::PoolNumber(std::string_view value) {
+  const std::uint64_t hash = TextNumbers::HashOf(value);
+  std::uint32_t number = pool_.Find(value, hash);
+  if (number == TextNumbers::kNone) {
     char* storage = valueStore_.Allocate(value.size());
     std::copy(value.begin(), value.end(), storage);
-    const std::string_view stored(storage, value.size());
-    found =
-        poolNumbers_.emplace(stored, static_cast<std::uint32_t>(pool_.size()))
-            .first;
-    pool_.push_back(stored);
+    number = pool_.NumberOf(std::string_view(storage, value.size()), hash);
   }
+  return number;
+}
+
+void GameTable::SetPooledValue(GameRecord& game, HeaderValue which,
+                               std::uint32_t number) {
   const auto index = static_cast<unsigned>(which);
-  game.valueRefs_[index] = found->second;
+  game.valueRefs_[index] = number;
   game.valueSizes_[index] = 0;  // the pool holds the length
   game.pooled_ = static_cast<std::uint8_t>(game.pooled_ | (1u << index));
 }
@@ -144,10 +150,7 @@ void GameTable::ReleaseGames() {
   records_.clear();
   records_.shrink_to_fit();
   recordCount_ = 0;
-  pool_.clear();
-  pool_.shrink_to_fit();
-  poolNumbers_.clear();
-  poolNumbers_.rehash(0);
+  pool_ = TextNumbers();
   owners_.clear();
   owners_.shrink_to_fit();
   texts_.Release();

@@ -26,8 +26,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "support/text_numbers.h"
 
 namespace tagmend {
 
@@ -167,7 +168,7 @@ class GameTable {
   std::string_view Value(const GameRecord& game, HeaderValue which) const {
     const auto index = static_cast<unsigned>(which);
     if ((game.pooled_ >> index) & 1u) {
-      return pool_[game.valueRefs_[index]];
+      return pool_.texts()[game.valueRefs_[index]];
     }
     return {game.text_ + game.valueRefs_[index], game.valueSizes_[index]};
   }
@@ -203,6 +204,13 @@ class GameTable {
   // Makes a copy of `value` in the value pool, which keeps each distinct
   // value once, the value `which` of `game`.
   void SetValue(GameRecord& game, HeaderValue which, std::string_view value);
+  // The number of `value` in the value pool, a copy of it added when it is
+  // new; for giving many games one value (SetPooledValue).
+  std::uint32_t PoolNumber(std::string_view value);
+  // Makes the pooled value `number` (from PoolNumber) the value `which` of
+  // `game`.
+  void SetPooledValue(GameRecord& game, HeaderValue which,
+                      std::uint32_t number);
 
   // Releases every record, every text and value, and the table itself.
   void ReleaseGames();
@@ -224,8 +232,7 @@ class GameTable {
     std::string_view bytes;
   };
   std::vector<TextOwner> owners_;
-  std::vector<std::string_view> pool_;  // the pooled values by number
-  std::unordered_map<std::string_view, std::uint32_t> poolNumbers_;
+  TextNumbers pool_;  // the pooled values by number, in valueStore_
 };
 
 // One game of a table: its record together with the table that owns it and

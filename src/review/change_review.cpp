@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -183,14 +184,18 @@ class EntryScanner {
   // Tries `entry` on the games, proposing and (unless silent) showing each
   // change in table order, the Site before the Event within a game.
   // `progress` is cleared before the first proposal line.
+  // With `acceptSilently`, a silent review's proposals are accepted at
+  // once (and Accept finds none left), as Accept would accept them but
+  // without a log.
   void Scan(Console& console, const ChangeEntry& entry, RuleContext& context,
-            ReviewProgress& progress) {
+            ReviewProgress& progress, bool acceptSilently) {
     proposedGames_.clear();
     if (!indexed_) {
       progress.Clear();
       ScanEveryGame(console, entry, context);
     } else {
-      ScanIndexed(console, entry, context, progress);
+      ScanIndexed(console, entry, context, progress,
+                  acceptSilently && context.silent);
     }
   }
 
@@ -203,11 +208,7 @@ class EntryScanner {
       if (log != nullptr) {
         LogAcceptedValues(*log, game, entry);
       }
-      game.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
-      game.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
-      game.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
-      game.record().proposed = false;
-      game.record().changed = true;
+      AcceptValues(game.record());
     }
     proposedGames_.clear();
   }
@@ -246,9 +247,38 @@ class EntryScanner {
   // error the rule ended with.
   struct Outcome {
     std::string value;
-    ValueIndex::ValueId id;  // the value's id in the field's index
+    ValueIndex::ValueId from;  // the value tried, in the field's index
+    ValueIndex::ValueId id;    // the proposed value's id there
     std::optional<FatalFault> fault;
+    std::uint32_t poolNumber = kNotPooled;  // once a game takes the value
+    // Where the games that hold `from` lie among the entry's positions.
+    std::size_t firstGame = 0;
+    std::size_t endGame = 0;
   };
+  static constexpr std::uint32_t kNotPooled = UINT32_MAX;
+
+  // The outcome the current entry gave the value `id` of `slot`, if any.
+  Outcome* OutcomeOf(std::size_t slot, ValueIndex::ValueId id) {
+    const std::vector<std::uint32_t>& of = outcomeOf_[slot];
+    return id < of.size() && of[id] != 0 ? &outcomes_[slot][of[id] - 1]
+                                         : nullptr;
+  }
+  // Keeps `outcome` as the current entry's for its value in `slot`.
+  void KeepOutcome(std::size_t slot, Outcome outcome) {
+    std::vector<std::uint32_t>& of = outcomeOf_[slot];
+    if (outcome.from >= of.size()) {
+      of.resize(std::size_t{outcome.from} + 1, 0);
+    }
+    outcomes_[slot].push_back(std::move(outcome));
+    of[outcomes_[slot].back().from] =
+        static_cast<std::uint32_t>(outcomes_[slot].size());
+  }
+  void ForgetOutcomes(std::size_t slot) {
+    for (const Outcome& outcome : outcomes_[slot]) {
+      outcomeOf_[slot][outcome.from] = 0;
+    }
+    outcomes_[slot].clear();
+  }
 
   void ScanEveryGame(Console& console, const ChangeEntry& entry,
                      RuleContext& context) {
@@ -271,7 +301,8 @@ class EntryScanner {
   // value ends it at the first game holding that value, after the
   // proposals of the games before it.
   void ScanIndexed(Console& console, const ChangeEntry& entry,
-                   RuleContext& context, ReviewProgress& progress) {
+                   RuleContext& context, ReviewProgress& progress,
+                   bool acceptAtOnce) {
     const Rule rule = KindRule(entry.kind);
     const std::vector<Field> fields =
         FieldsOf(FindCatalogueRow(entry.kind).fields);
@@ -296,10 +327,18 @@ class EntryScanner {
     RuleContext probe = context;
     probe.silent = true;
     std::vector<std::uint32_t> positions;
+    bool faulty = false;
+    // Keeps `outcome` for its value with the games that hold the value.
+    const auto keep = [&](ValueIndex& index, const Field& field,
+                          Outcome outcome) {
+      outcome.firstGame = positions.size();
+      index.AppendGames(outcome.from, positions);
+      outcome.endGame = positions.size();
+      KeepOutcome(field.slot, std::move(outcome));
+    };
     for (const Field& field : fields) {
       ValueIndex& index = *indexes_[field.slot];
-      auto& outcomes = outcomes_[field.slot];
-      outcomes.clear();
+      ForgetOutcomes(field.slot);
       candidates_.clear();
       index.FindContaining(literal, candidates_);
       for (const ValueIndex::ValueId id : candidates_) {
@@ -310,16 +349,19 @@ class EntryScanner {
           changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
         } catch (const FatalFault& fault) {
           // Raised again where the game-by-game scan would meet it.
-          outcomes.emplace(id, Outcome{std::string(), id, fault});
-          index.AppendGames(id, positions);
+          keep(index, field, Outcome{std::string(), id, id, fault});
+          faulty = true;
           continue;
         }
         if (changed) {
           const ValueIndex::ValueId to = index.Add(value);
-          outcomes.emplace(id, Outcome{std::move(value), to, std::nullopt});
-          index.AppendGames(id, positions);
+          keep(index, field, Outcome{std::move(value), id, to, std::nullopt});
         }
       }
+    }
+    if (acceptAtOnce && !faulty) {
+      AcceptAtOnce(fields, positions, context);
+      return;
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()),
@@ -331,24 +373,28 @@ class EntryScanner {
       bool matched = false;
       for (const Field& field : fields) {
         ValueIndex& index = *indexes_[field.slot];
-        const auto found = outcomes_[field.slot].find(index.IdAt(position));
-        if (found == outcomes_[field.slot].end()) {
+        const ValueIndex::ValueId from = index.IdAt(position);
+        Outcome* const outcome = OutcomeOf(field.slot, from);
+        if (outcome == nullptr) {
           continue;
         }
-        const Outcome& outcome = found->second;
-        if (outcome.fault.has_value()) {
+        if (outcome->fault.has_value()) {
           progress.Clear();
-          throw *outcome.fault;
+          throw *outcome->fault;
         }
         context.*field.changedFlag = true;
         context.anyProposal = true;
         if (!context.silent) {
-          console.WriteLine(" " + outcome.value);
+          console.WriteLine(" " + outcome->value);
         }
-        const GameRef game = games_.GameAt(position);
-        if (game.Value(field.work) != outcome.value) {
-          game.SetValue(field.work, outcome.value);
-          index.Move(position, outcome.id);
+        // Equal ids are equal texts: the game keeps the value it has.
+        if (outcome->id != from) {
+          if (outcome->poolNumber == kNotPooled) {
+            outcome->poolNumber = games_.PoolNumber(outcome->value);
+          }
+          games_.SetPooledValue(games_.At(position), field.work,
+                                outcome->poolNumber);
+          index.Move(position, outcome->id);
         }
         matched = true;
       }
@@ -357,6 +403,80 @@ class EntryScanner {
         proposedGames_.push_back(position);
       }
     }
+  }
+
+  // Proposes and accepts what the entry's outcomes change, for a silent
+  // review: the values, flags and index that proposing game by game and
+  // accepting give, the games' records written side by side. `positions`
+  // holds the games of each outcome, outcome after outcome, field after
+  // field.
+  void AcceptAtOnce(const std::vector<Field>& fields,
+                    std::vector<std::uint32_t>& positions,
+                    RuleContext& context) {
+    if (positions.empty()) {
+      return;
+    }
+    context.anyProposal = true;
+    for (const Field& field : fields) {
+      ValueIndex& index = *indexes_[field.slot];
+      std::vector<Outcome>& outcomes = outcomes_[field.slot];
+      if (outcomes.empty()) {
+        continue;
+      }
+      context.*field.changedFlag = true;
+      for (Outcome& outcome : outcomes) {
+        if (outcome.id != outcome.from) {
+          outcome.poolNumber = games_.PoolNumber(outcome.value);
+        }
+      }
+      // A game is in the games of one outcome of the field, so each record
+      // is written by one thread. A game that the entry changes in two
+      // fields is accepted after each: the second time copies again what
+      // the first copied.
+      const std::size_t first = outcomes.front().firstGame;
+      const std::size_t last = outcomes.back().endGame;
+      ParallelFor(
+          last - first, kGamesPerThread,
+          [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = first + begin; i < first + end; ++i) {
+              if (i + kLookAhead < first + end) {
+                // The records lie all over memory: ask for the next
+                // ones while this one is written.
+                __builtin_prefetch(&games_.At(positions[i + kLookAhead]), 1);
+              }
+              const std::uint32_t position = positions[i];
+              const ValueIndex::ValueId from = index.IdAt(position);
+              const Outcome& outcome = *OutcomeOf(field.slot, from);
+              GameRecord& record = games_.At(position);
+              if (outcome.id != from) {
+                games_.SetPooledValue(record, field.work, outcome.poolNumber);
+                index.SetIdAt(position, outcome.id);
+              }
+              AcceptValues(record);
+            }
+          });
+      for (const Outcome& outcome : outcomes) {
+        index.MoveAll(
+            outcome.from, outcome.id,
+            std::span<const std::uint32_t>(positions).subspan(
+                outcome.firstGame, outcome.endGame - outcome.firstGame));
+      }
+    }
+  }
+
+  // Fewest games a thread of AcceptAtOnce takes: starting a thread costs
+  // about as much as writing a few thousand records.
+  static constexpr std::size_t kGamesPerThread = 4096;
+  // How many games ahead the records are asked for.
+  static constexpr std::size_t kLookAhead = 16;
+
+  // What Accept does to a proposed game.
+  static void AcceptValues(GameRecord& record) {
+    record.CopyValue(HeaderValue::Site, HeaderValue::WorkSite);
+    record.CopyValue(HeaderValue::Event, HeaderValue::WorkEvent);
+    record.CopyValue(HeaderValue::Round, HeaderValue::WorkRound);
+    record.proposed = false;
+    record.changed = true;
   }
 
   // The working value of `field` becomes the accepted one again.
@@ -375,7 +495,10 @@ class EntryScanner {
   std::vector<std::unique_ptr<ValueIndex>> indexes_;
   std::vector<std::uint32_t> proposedGames_;
   std::vector<ValueIndex::ValueId> candidates_;
-  std::array<std::unordered_map<ValueIndex::ValueId, Outcome>, 3> outcomes_;
+  // Per field slot: the current entry's outcomes, and for each value id 1
+  // + the place of its outcome among them (0: none).
+  std::array<std::vector<Outcome>, 3> outcomes_;
+  std::array<std::vector<std::uint32_t>, 3> outcomeOf_;
 };
 
 // Asks what to do with the current entry's proposals until they are
@@ -493,7 +616,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     progress.Update(e - first);
     const ChangeEntry& entry = table.At(e);
     StartEntry(entry, context);
-    scanner.Scan(console, entry, context, progress);
+    scanner.Scan(console, entry, context, progress, state.changeLog == nullptr);
     if (!context.anyProposal) {
       continue;
     }

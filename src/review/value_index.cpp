@@ -2,93 +2,134 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
 namespace tagmend {
 
 ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   const std::size_t count = games.gameCount();
-  idAt_.resize(count);
-  // Games in Site and Event order mostly hold the value of the game before
-  // them: comparing with it saves looking the value up.
-  std::string_view last;
-  ValueId lastId = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view text = games.Value(games.At(i + 1), which);
-    if (i == 0 || text != last) {
-      last = text;
-      lastId = Add(text);
-    }
-    idAt_[i] = lastId;
-    ++holders_[lastId];
+  NumberedTexts numbered =
+      NumberTexts(count, std::thread::hardware_concurrency(),
+                  [&games, which](std::size_t i) {
+                    return games.Value(games.At(i + 1), which);
+                  });
+  // The texts stay where the games hold them.
+  numbers_ = std::move(numbered.table);
+  holders_.assign(ValueCount(), 0);
+  idAt_ = std::move(numbered.numbers);
+  for (const ValueId id : idAt_) {
+    ++holders_[id];
   }
-  // Each value's list of games takes its full size at once.
-  for (ValueId id = 0; id < texts_.size(); ++id) {
-    games_[id].reserve(holders_[id]);
+  // Each value's games, ascending, value after value.
+  gameStarts_.assign(ValueCount() + 1, 0);
+  for (ValueId id = 0; id < ValueCount(); ++id) {
+    gameStarts_[id + 1] = gameStarts_[id] + holders_[id];
   }
+  firstGames_.resize(count);
+  std::vector<std::uint32_t> nextGame(gameStarts_.begin(),
+                                      gameStarts_.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    games_[idAt_[i]].push_back(static_cast<std::uint32_t>(i + 1));
+    firstGames_[nextGame[idAt_[i]]++] = static_cast<std::uint32_t>(i + 1);
   }
 
   // About four buckets per value, so that few runs share one.
-  bucketBits_ = 8;
-  while (bucketBits_ < 22 &&
-         (std::size_t{1} << bucketBits_) < texts_.size() * 4) {
-    ++bucketBits_;
+  triples_.bits = 8;
+  while (triples_.bits < 22 &&
+         (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
+    ++triples_.bits;
   }
-  const std::size_t bucketCount = std::size_t{1} << bucketBits_;
-  bucketStarts_.assign(bucketCount + 1, 0);
-  // A value is listed once per bucket: `lastValue` tells whether the value
-  // at hand is already in it (values are taken in id order).
-  std::vector<ValueId> lastValue(bucketCount, UINT32_MAX);
-  for (ValueId id = 0; id < texts_.size(); ++id) {
-    ForEachBucket(texts_[id], [&](std::uint32_t bucket) {
-      if (lastValue[bucket] != id) {
-        lastValue[bucket] = id;
-        ++bucketStarts_[bucket + 1];
-      }
-    });
-  }
-  for (std::size_t b = 1; b < bucketStarts_.size(); ++b) {
-    bucketStarts_[b] += bucketStarts_[b - 1];
-  }
-  bucketValues_.resize(bucketStarts_.back());
-  std::vector<std::uint32_t> fill(bucketStarts_.begin(),
-                                  bucketStarts_.end() - 1);
-  std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
-  for (ValueId id = 0; id < texts_.size(); ++id) {
-    ForEachBucket(texts_[id], [&](std::uint32_t bucket) {
-      if (lastValue[bucket] != id) {
-        lastValue[bucket] = id;
-        bucketValues_[fill[bucket]++] = id;
-      }
-    });
-  }
+  Fill(triples_, std::size_t{1} << triples_.bits);
+  Fill(bytes_, 256);
   built_ = true;
 }
 
-std::uint32_t ValueIndex::BucketOf(std::uint32_t code) const {
-  return (code * 0x9E3779B1u) >> (32 - bucketBits_);
+void ValueIndex::Fill(Buckets& buckets, std::size_t count) const {
+  std::vector<std::uint32_t>& starts = buckets.starts;
+  starts.assign(count + 1, 0);
+  // A value is listed once per bucket: `lastValue` tells whether the value
+  // at hand is already in it (values are taken in id order).
+  std::vector<ValueId> lastValue(count, UINT32_MAX);
+  for (ValueId id = 0; id < ValueCount(); ++id) {
+    buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      if (lastValue[bucket] != id) {
+        lastValue[bucket] = id;
+        ++starts[bucket + 1];
+      }
+    });
+  }
+  for (std::size_t b = 1; b < starts.size(); ++b) {
+    starts[b] += starts[b - 1];
+  }
+  buckets.values.resize(starts.back());
+  std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+  std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
+  for (ValueId id = 0; id < ValueCount(); ++id) {
+    buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      if (lastValue[bucket] != id) {
+        lastValue[bucket] = id;
+        buckets.values[fill[bucket]++] = id;
+      }
+    });
+  }
+}
+
+void ValueIndex::Chain(Buckets& buckets, ValueId id) {
+  if (buckets.laterHead.empty()) {
+    const std::size_t chains =
+        std::min<std::size_t>(buckets.starts.size() - 1, kChains);
+    buckets.laterHead.assign(chains, kNoNode);
+    buckets.laterCount.assign(chains, 0);
+  }
+  buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+    const std::uint32_t chain = buckets.ChainOf(bucket);
+    const std::uint32_t head = buckets.laterHead[chain];
+    if (head == kNoNode || laterNodes_[head].id != id) {
+      buckets.laterHead[chain] = static_cast<std::uint32_t>(laterNodes_.size());
+      laterNodes_.push_back({id, head});
+      ++buckets.laterCount[chain];
+    }
+  });
+}
+
+void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
+                         std::string_view literal,
+                         std::vector<ValueId>& ids) const {
+  const auto holds = [&](ValueId id) {
+    return holders_[id] > 0 && Text(id).find(literal) != std::string::npos;
+  };
+  for (std::uint32_t v = buckets.starts[bucket]; v < buckets.starts[bucket + 1];
+       ++v) {
+    if (holds(buckets.values[v])) {
+      ids.push_back(buckets.values[v]);
+    }
+  }
+  if (buckets.laterHead.empty()) {
+    return;
+  }
+  for (std::uint32_t node = buckets.laterHead[buckets.ChainOf(bucket)];
+       node != kNoNode; node = laterNodes_[node].next) {
+    if (holds(laterNodes_[node].id)) {
+      ids.push_back(laterNodes_[node].id);
+    }
+  }
 }
 
 ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
-  const auto found = ids_.find(text);
-  if (found != ids_.end()) {
-    return found->second;
-  }
-  const auto id = static_cast<ValueId>(texts_.size());
-  const std::string_view stored = texts_.emplace_back(text);
-  ids_.emplace(stored, id);
-  allTexts_.append(stored);
-  textEnds_.push_back(allTexts_.size());
+  const std::uint64_t hash = TextNumbers::HashOf(text);
+  const ValueId found = numbers_.Find(text, hash);
+  return found != TextNumbers::kNone ? found : AddNew(text, hash);
+}
+
+ValueIndex::ValueId ValueIndex::AddNew(std::string_view text,
+                                       std::uint64_t hash) {
+  char* storage = textStore_.Allocate(text.size());
+  std::copy(text.begin(), text.end(), storage);
+  const std::string_view stored(storage, text.size());
+  const ValueId id = numbers_.NumberOf(stored, hash);
   holders_.push_back(0);
-  games_.emplace_back();
   if (built_) {
-    ForEachBucket(stored, [&](std::uint32_t bucket) {
-      std::vector<ValueId>& list = laterRuns_[bucket];
-      if (list.empty() || list.back() != id) {
-        list.push_back(id);
-      }
-    });
+    Chain(triples_, id);
+    Chain(bytes_, id);
   }
   return id;
 }
@@ -99,94 +140,104 @@ void ValueIndex::Move(std::size_t position, ValueId to) {
     return;
   }
   idAt_[position - 1] = to;
-  if (--holders_[from] == 0) {
-    games_[from].clear();
-    games_[from].shrink_to_fit();
+  if (--holders_[from] == 0 && from < laterGames_.size()) {
+    std::vector<std::uint32_t>().swap(laterGames_[from]);
   }
   ++holders_[to];
-  games_[to].push_back(static_cast<std::uint32_t>(position));
+  if (!InFirstGames(to, position)) {
+    if (to >= laterGames_.size()) {
+      laterGames_.resize(ValueCount());
+    }
+    laterGames_[to].push_back(static_cast<std::uint32_t>(position));
+  }
 }
 
 void ValueIndex::FindContaining(std::string_view literal,
                                 std::vector<ValueId>& ids) const {
-  const auto holds = [&](ValueId id) {
-    return holders_[id] > 0 &&
-           (literal.empty() ||
-            std::string_view(texts_[id]).find(literal) != std::string::npos);
-  };
   if (literal.empty()) {
-    for (ValueId id = 0; id < texts_.size(); ++id) {
+    for (ValueId id = 0; id < ValueCount(); ++id) {
       if (holders_[id] > 0) {
         ids.push_back(id);
       }
     }
     return;
   }
-  if (literal.size() < kRunLength) {
-    // Too short for the buckets: one search through all the texts, laid
-    // end to end, finds the values in id order. A match across the end of
-    // a value is none.
-    const std::string_view all = allTexts_;
-    std::size_t at = all.find(literal);
-    while (at != std::string_view::npos) {
-      const auto id = static_cast<ValueId>(
-          std::upper_bound(textEnds_.begin(), textEnds_.end(), at) -
-          textEnds_.begin());
-      if (at + literal.size() <= textEnds_[id]) {
-        if (holders_[id] > 0) {
-          ids.push_back(id);
-        }
-        at = textEnds_[id];
-      } else {
-        ++at;
-      }
-      at = all.find(literal, at);
-    }
-    return;
-  }
   // Every value that contains the literal is listed in the bucket of each
-  // of its runs: the shortest bucket's values are the candidates.
-  static const std::vector<ValueId> kNone;
-  std::size_t best = 0;
+  // of its runs: the shortest bucket's values are the candidates. A literal
+  // too short for a run of three looks at its characters.
+  const Buckets& buckets = literal.size() < 3 ? bytes_ : triples_;
+  std::uint32_t best = 0;
   std::size_t bestSize = SIZE_MAX;
-  const std::vector<ValueId>* bestLater = &kNone;
-  for (std::size_t at = 0; at + kRunLength <= literal.size(); ++at) {
-    const std::uint32_t bucket = BucketOf(RunCode(literal, at));
-    const auto later = laterRuns_.find(bucket);
-    const std::vector<ValueId>& added =
-        later != laterRuns_.end() ? later->second : kNone;
-    const std::size_t size =
-        bucketStarts_[bucket + 1] - bucketStarts_[bucket] + added.size();
-    if (size < bestSize) {
+  buckets.ForEachBucket(literal, [&](std::uint32_t bucket) {
+    if (buckets.SizeOf(bucket) < bestSize) {
       best = bucket;
-      bestSize = size;
-      bestLater = &added;
+      bestSize = buckets.SizeOf(bucket);
     }
-  }
-  for (std::size_t v = bucketStarts_[best]; v < bucketStarts_[best + 1]; ++v) {
-    if (holds(bucketValues_[v])) {
-      ids.push_back(bucketValues_[v]);
-    }
-  }
-  for (const ValueId id : *bestLater) {
-    if (holds(id)) {
-      ids.push_back(id);
-    }
-  }
+  });
+  Collect(buckets, best, literal, ids);
 }
 
 void ValueIndex::AppendGames(ValueId id,
                              std::vector<std::uint32_t>& positions) {
-  std::vector<std::uint32_t>& list = games_[id];
-  if (list.size() != holders_[id]) {
-    // Drop the games that moved away and the repeats of a game that came
-    // back.
+  if (holders_[id] == 0) {
+    return;
+  }
+  const std::size_t before = positions.size();
+  if (id + 1 < gameStarts_.size()) {
+    for (std::uint32_t at = gameStarts_[id]; at < gameStarts_[id + 1]; ++at) {
+      if (IdAt(firstGames_[at]) == id) {
+        positions.push_back(firstGames_[at]);
+      }
+    }
+  }
+  if (id >= laterGames_.size()) {
+    return;
+  }
+  std::vector<std::uint32_t>& list = laterGames_[id];
+  const std::size_t first = positions.size();
+  for (const std::uint32_t position : list) {
+    if (IdAt(position) == id) {
+      positions.push_back(position);
+    }
+  }
+  if (positions.size() - before != holders_[id] ||
+      list.size() > 2 * std::size_t{holders_[id]} + 16) {
+    // A game that came back more than once is listed more than once, and
+    // games that left stay listed: keep each of those that hold `id` once.
     std::erase_if(list,
                   [&](std::uint32_t position) { return IdAt(position) != id; });
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
+    positions.resize(first);
+    positions.insert(positions.end(), list.begin(), list.end());
   }
-  positions.insert(positions.end(), list.begin(), list.end());
+}
+
+bool ValueIndex::InFirstGames(ValueId id, std::uint32_t position) const {
+  return id + 1 < gameStarts_.size() &&
+         std::binary_search(firstGames_.begin() + gameStarts_[id],
+                            firstGames_.begin() + gameStarts_[id + 1],
+                            position);
+}
+
+void ValueIndex::MoveAll(ValueId from, ValueId to,
+                         std::span<const std::uint32_t> games) {
+  if (from == to) {
+    return;
+  }
+  holders_[to] += holders_[from];
+  holders_[from] = 0;
+  if (from < laterGames_.size()) {
+    std::vector<std::uint32_t>().swap(laterGames_[from]);
+  }
+  for (const std::uint32_t position : games) {
+    if (!InFirstGames(to, position)) {
+      if (to >= laterGames_.size()) {
+        laterGames_.resize(ValueCount());
+      }
+      laterGames_[to].push_back(position);
+    }
+  }
 }
 
 }  // namespace tagmend

@@ -11,13 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "games/game_table.h"
+#include "support/text_numbers.h"
 
 namespace tagmend {
 
@@ -25,7 +25,8 @@ class ValueIndex {
  public:
   using ValueId = std::uint32_t;
 
-  // Indexes the value `which` of the games at positions 1 to gameCount().
+  // Indexes the value `which` of the games at positions 1 to gameCount(),
+  // numbering the values on the machine's threads.
   // REQUIRES: gameCount() fits in 32 bits.
   ValueIndex(GameTable& games, HeaderValue which);
   // The lookup refers to the texts where they lie, so an index stays put.
@@ -34,7 +35,10 @@ class ValueIndex {
 
   // The value the game at 1-based `position` holds.
   ValueId IdAt(std::size_t position) const { return idAt_[position - 1]; }
-  std::string_view Text(ValueId id) const { return texts_[id]; }
+  std::string_view Text(ValueId id) const { return numbers_.texts()[id]; }
+  // How many values there are, held by some game or not: ids run from 0 to
+  // one below it.
+  std::size_t ValueCount() const { return numbers_.texts().size(); }
 
   // The id of `text`, added as a value that no game holds yet when it is
   // new.
@@ -49,49 +53,106 @@ class ValueIndex {
                       std::vector<ValueId>& ids) const;
 
   // Appends to `positions` the 1-based positions of the games that hold
-  // `id`, in no particular order.
+  // `id`, each once, in no particular order.
   void AppendGames(ValueId id, std::vector<std::uint32_t>& positions);
 
- private:
-  std::deque<std::string> texts_;  // by id; a deque never moves them
-  std::unordered_map<std::string_view, ValueId> ids_;
-  // Per value: how many games hold it, and the positions of those games.
-  // The list may also name games that have moved away since, and a game
-  // more than once; AppendGames drops both.
-  std::vector<std::uint32_t> holders_;
-  std::vector<std::vector<std::uint32_t>> games_;
-  std::vector<ValueId> idAt_;  // by 0-based position
-  // The texts one after the other in id order, and where each ends.
-  std::string allTexts_;
-  std::vector<std::size_t> textEnds_;
-  // Buckets of the runs of three characters: the values whose text holds a
-  // run of the bucket, each once. Runs that share a bucket share its list,
-  // which only adds candidates that the text test then drops. The values
-  // indexed at the start lie in one array, ascending, bucket by bucket
-  // (bucketStarts_ has one more entry than there are buckets); values added
-  // later are listed in laterRuns_.
-  std::uint32_t BucketOf(std::uint32_t code) const;
-  static constexpr std::size_t kRunLength = 3;
-  // The run of three characters at 0-based `at` as a number.
-  static std::uint32_t RunCode(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-      return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
-    };
-    return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16;
-  }
-  // Calls `visit` with the bucket of each run of `text`, in text order.
-  template <typename Visit>
-  void ForEachBucket(std::string_view text, Visit&& visit) const {
-    for (std::size_t at = 0; at + kRunLength <= text.size(); ++at) {
-      visit(BucketOf(RunCode(text, at)));
-    }
-  }
+  // Makes `to` the value of every game that holds `from`: `games` are their
+  // positions (each once), and IdAt must already give `to` for them
+  // (SetIdAt), as a faster Move of each.
+  void MoveAll(ValueId from, ValueId to, std::span<const std::uint32_t> games);
+  // The first half of such a move: the game at 1-based `position` holds
+  // `id` as far as IdAt tells. Safe on distinct positions side by side.
+  void SetIdAt(std::size_t position, ValueId id) { idAt_[position - 1] = id; }
 
-  unsigned bucketBits_ = 0;
-  std::vector<std::uint32_t> bucketStarts_;
-  std::vector<ValueId> bucketValues_;
-  std::unordered_map<std::uint32_t, std::vector<ValueId>> laterRuns_;
-  bool built_ = false;  // values added from now on go to laterRuns_
+ private:
+  // Whether the game at 1-based `position` is among the first games of
+  // `id`.
+  bool InFirstGames(ValueId id, std::uint32_t position) const;
+  // Stores a copy of `text` as the next value; its hash is `hash`.
+  ValueId AddNew(std::string_view text, std::uint64_t hash);
+
+  // Every text once, by id. The texts of the values the games held at the
+  // start lie where the games hold them, those added since in textStore_;
+  // none moves while the review lasts.
+  TextNumbers numbers_;
+  TextArena textStore_{64 << 10, 4 << 20};
+  // Per value: how many games hold it.
+  std::vector<std::uint32_t> holders_;
+  std::vector<ValueId> idAt_;  // by 0-based position
+  // The games of each value at the start, ascending, value after value:
+  // those of `id` from firstGames_[gameStarts_[id]] up to the start of the
+  // next id. A game that has moved away stays listed.
+  std::vector<std::uint32_t> gameStarts_;
+  std::vector<std::uint32_t> firstGames_;
+  // The games that moved to a value other than their first since, per
+  // value; may name games that have moved on, and a game more than once.
+  std::vector<std::vector<std::uint32_t>> laterGames_;
+  // Buckets of runs: the values whose text holds a run of the bucket, each
+  // value once per bucket. `triples_` has the runs of three characters,
+  // hashed, about four buckets per value (runs that share a bucket share
+  // its list, which only adds candidates that the text test then drops);
+  // `bytes_` has one bucket per character. The values there at the start
+  // lie in one array, ascending, bucket by bucket (`starts` has one more
+  // entry than there are buckets); values added later are chained, a
+  // chain for each bucket up to kChains buckets, beyond that buckets
+  // sharing chains (which again only adds candidates): `laterHead` and
+  // `laterCount` (made when the first is added) give a chain's newest
+  // node in laterNodes_ and how many there are.
+  static constexpr std::uint32_t kChains = 1 << 16;
+  struct Buckets {
+    unsigned bits = 0;  // of the hash; 0 for bytes_
+    std::vector<std::uint32_t> starts;
+    std::vector<ValueId> values;
+    std::vector<std::uint32_t> laterHead;  // by chain
+    std::vector<std::uint32_t> laterCount;
+
+    // The chain of a bucket's later values.
+    std::uint32_t ChainOf(std::uint32_t bucket) const {
+      return bucket & (kChains - 1);
+    }
+    // The bucket of the run of `length` characters at 0-based `at`.
+    std::uint32_t BucketAt(std::string_view text, std::size_t at) const {
+      const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(
+            static_cast<unsigned char>(text[at + i]));
+      };
+      if (bits == 0) {
+        return byte(0);
+      }
+      return ((byte(0) | byte(1) << 8 | byte(2) << 16) * 0x9E3779B1u) >>
+             (32 - bits);
+    }
+    std::size_t RunLength() const { return bits == 0 ? 1 : 3; }
+    // Calls `visit` with the bucket of each run of `text`, in text order.
+    template <typename Visit>
+    void ForEachBucket(std::string_view text, Visit&& visit) const {
+      for (std::size_t at = 0; at + RunLength() <= text.size(); ++at) {
+        visit(BucketAt(text, at));
+      }
+    }
+    std::size_t SizeOf(std::uint32_t bucket) const {
+      return starts[bucket + 1] - starts[bucket] +
+             (laterCount.empty() ? 0 : laterCount[ChainOf(bucket)]);
+    }
+  };
+  // Lists every value there is in `buckets`, which has `count` buckets.
+  void Fill(Buckets& buckets, std::size_t count) const;
+  // Chains the value `id`, added after the buckets were filled, in them.
+  void Chain(Buckets& buckets, ValueId id);
+  // Appends to `ids` the values of `bucket` that some game holds and whose
+  // text contains `literal`.
+  void Collect(const Buckets& buckets, std::uint32_t bucket,
+               std::string_view literal, std::vector<ValueId>& ids) const;
+
+  Buckets triples_;
+  Buckets bytes_;
+  struct LaterNode {
+    ValueId id;
+    std::uint32_t next;  // kNoNode at the oldest
+  };
+  static constexpr std::uint32_t kNoNode = UINT32_MAX;
+  std::vector<LaterNode> laterNodes_;
+  bool built_ = false;  // values added from now on are chained
 };
 
 }  // namespace tagmend

@@ -534,8 +534,13 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
     }
     const ChangeTable table = random.Table();
     const std::string typed = random.Typed();
+    // A batch review accepts silently from the first entry on; a log makes
+    // the silent review record every change in order.
+    const bool batch = seed % 3 == 0;
+    const bool logged = seed % 5 == 0;
     std::string outputs[2];
     std::string states[2];
+    std::string logs[2];
     int codes[2];
     for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
       const auto at = static_cast<std::size_t>(scan);
@@ -544,17 +549,51 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
         AddGame(games, site, event, round);
       }
       ReviewState state;
+      state.batch = batch;
+      ChangeLog log;
+      if (logged) {
+        state.changeLog = &log;
+      }
       ConsoleHarness harness(typed);
       codes[at] = ExitCodeOf(harness, [&] {
         ReviewChanges(harness.console, table, games, state, 1, scan);
       });
       outputs[at] = harness.Output();
       states[at] = GameState(games);
+      logs[at] = ChangeLogText(table, log);
     }
     EXPECT_EQ(codes[1], codes[0]);
     ExpectBytes(outputs[1], outputs[0]);
     EXPECT_EQ(states[1], states[0]);
+    EXPECT_EQ(logs[1], logs[0]);
   }
+}
+
+// A silent review changes the games of a value on several threads when
+// there are many; each game ends as the game-by-game scan leaves it.
+TEST(ReviewChanges, ManyGamesOfAValueChangeAsOneByOne) {
+  ChangeTable table;
+  table.Add(Entry(SectionKind::SiteReplace, "Moskva", "Moscow"));
+  table.Add(Entry(SectionKind::SiteEventReplace, "URS", "USSR"));
+  table.Add(Entry(SectionKind::SiteEventReplace, "Moscow", "Moskau"));
+  table.Add(Entry(SectionKind::RoundDrop, "0n", std::nullopt));
+  std::string states[2];
+  for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
+    GameTable games;
+    for (int i = 0; i < 30000; ++i) {
+      // Runs of games that share values, in the order of their positions.
+      const int block = i / 997;
+      AddGame(games, block % 3 == 0 ? "Moskva URS" : "Riga",
+              block % 2 == 0 ? "Ch URS Moscow" : "Open",
+              "0" + std::to_string(i % 7));
+    }
+    ReviewState state;
+    state.batch = true;
+    ConsoleHarness harness("");
+    ReviewChanges(harness.console, table, games, state, 1, scan);
+    states[static_cast<std::size_t>(scan)] = GameState(games);
+  }
+  EXPECT_EQ(states[1], states[0]);
 }
 
 TEST(FlagArray, SetTestAndClear) {

@@ -1,0 +1,174 @@
+#pragma once
+
+// Numbers for distinct texts, equal texts getting one number.
+// `TextNumbers` is an open-addressing table over the texts' hashes that
+// numbers texts as they come (0, 1, 2, ...); `NumberTexts` numbers the
+// texts of many items at once on the machine's threads.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/parallel_for.h"
+
+namespace tagmend {
+
+class TextNumbers {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  static std::uint64_t HashOf(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+  }
+
+  // The number of `text`, whose hash is `hash`; a text not seen before gets
+  // the next number. The table keeps `text` itself, not a copy: it must stay
+  // in place as long as the table.
+  std::uint32_t NumberOf(std::string_view text, std::uint64_t hash) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) {
+      Grow();
+    }
+    for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.number == kNone) {
+        slot = {hash, static_cast<std::uint32_t>(texts_.size())};
+        texts_.push_back(text);
+        hashes_.push_back(hash);
+        return slot.number;
+      }
+      if (slot.hash == hash && texts_[slot.number] == text) {
+        return slot.number;
+      }
+    }
+  }
+  std::uint32_t NumberOf(std::string_view text) {
+    return NumberOf(text, HashOf(text));
+  }
+
+  // The number of `text`, whose hash is `hash`, or kNone when it has none.
+  std::uint32_t Find(std::string_view text, std::uint64_t hash) const {
+    if (slots_.empty()) {
+      return kNone;
+    }
+    for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.number == kNone ||
+          (slot.hash == hash && texts_[slot.number] == text)) {
+        return slot.number;
+      }
+    }
+  }
+
+  // The texts by number, and their hashes.
+  const std::vector<std::string_view>& texts() const { return texts_; }
+  const std::vector<std::uint64_t>& hashes() const { return hashes_; }
+
+  // Makes room for `count` texts in all.
+  void Reserve(std::size_t count) {
+    texts_.reserve(count);
+    hashes_.reserve(count);
+    std::size_t size = 64;
+    while (size < count * 2) {
+      size *= 2;
+    }
+    if (size > slots_.size()) {
+      Rehash(size);
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t number = kNone;
+  };
+
+  void Grow() { Rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
+  void Rehash(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.number == kNone) {
+        continue;
+      }
+      std::size_t at = (slot.hash >> 16) & mask_;
+      while (slots_[at].number != kNone) {
+        at = (at + 1) & mask_;
+      }
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::vector<std::string_view> texts_;
+  std::vector<std::uint64_t> hashes_;
+};
+
+// The distinct texts of items 0 to count - 1, numbered in the order they
+// first appear: `numbers` has each item's number, `table` the texts.
+struct NumberedTexts {
+  std::vector<std::uint32_t> numbers;
+  TextNumbers table;
+};
+
+// Numbers the texts `textOf(i)` of items 0 to `count` - 1 on up to
+// `threads` threads: each thread numbers the texts of one stretch of the
+// items (an item whose text equals the one before it costs no lookup),
+// then the stretches' texts are numbered together, stretch after stretch,
+// and each item's number is translated. The numbers are those a single
+// pass in item order would give, whatever the threads. The texts must stay
+// in place as long as the result is used.
+template <typename TextOf>
+NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
+                          TextOf textOf) {
+  const std::size_t stretches =
+      std::clamp<std::size_t>(threads, 1, count / 16384 + 1);
+  const auto startOf = [count, stretches](std::size_t stretch) {
+    return count * stretch / stretches;
+  };
+  NumberedTexts result;
+  result.numbers.resize(count);
+  std::vector<TextNumbers> local(stretches);
+  ParallelFor(stretches, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t stretch = begin; stretch < end; ++stretch) {
+      TextNumbers& numbers = local[stretch];
+      std::string_view last;
+      std::uint32_t lastNumber = 0;
+      for (std::size_t i = startOf(stretch); i < startOf(stretch + 1); ++i) {
+        const std::string_view text = textOf(i);
+        if (i == startOf(stretch) || text != last) {
+          last = text;
+          lastNumber = numbers.NumberOf(text);
+        }
+        result.numbers[i] = lastNumber;
+      }
+    }
+  });
+  TextNumbers& all = result.table;
+  std::vector<std::vector<std::uint32_t>> numberOf(stretches);
+  for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+    const TextNumbers& numbers = local[stretch];
+    numberOf[stretch].reserve(numbers.texts().size());
+    for (std::size_t n = 0; n < numbers.texts().size(); ++n) {
+      numberOf[stretch].push_back(
+          all.NumberOf(numbers.texts()[n], numbers.hashes()[n]));
+    }
+  }
+  if (stretches > 1) {
+    ParallelFor(stretches, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t stretch = begin; stretch < end; ++stretch) {
+        for (std::size_t i = startOf(stretch); i < startOf(stretch + 1); ++i) {
+          result.numbers[i] = numberOf[stretch][result.numbers[i]];
+        }
+      }
+    });
+  }
+  return result;
+}
+
+}  // namespace tagmend
