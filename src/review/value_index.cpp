@@ -13,8 +13,11 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
                   [&games, which](std::size_t i) {
                     return games.Value(games.At(i + 1), which);
                   });
-  // The texts stay where the games hold them.
+  // The texts are read over and over while the buckets are filled: they
+  // are copied next to each other, away from the games spread over memory.
   numbers_ = std::move(numbered.table);
+  numbers_.MoveTexts(textStore_.Allocate(numbers_.TextBytes()),
+                     std::thread::hardware_concurrency());
   holders_.assign(ValueCount(), 0);
   idAt_ = std::move(numbered.numbers);
   for (const ValueId id : idAt_) {
@@ -38,8 +41,10 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
          (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
     ++triples_.bits;
   }
+  // The two sets of buckets only read the texts: side by side.
+  std::thread bytes([this] { Fill(bytes_, 256); });
   Fill(triples_, std::size_t{1} << triples_.bits);
-  Fill(bytes_, 256);
+  bytes.join();
   built_ = true;
 }
 

@@ -71,9 +71,7 @@ class ValueIndex {
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
-  // Every text once, by id. The texts of the values the games held at the
-  // start lie where the games hold them, those added since in textStore_;
-  // none moves while the review lasts.
+  // Every text once, by id; the texts lie in textStore_ and never move.
   TextNumbers numbers_;
   TextArena textStore_{64 << 10, 4 << 20};
   // Per value: how many games hold it.

@@ -67,6 +67,34 @@ class TextNumbers {
   const std::vector<std::string_view>& texts() const { return texts_; }
   const std::vector<std::uint64_t>& hashes() const { return hashes_; }
 
+  // How many bytes the texts take together.
+  std::size_t TextBytes() const {
+    std::size_t bytes = 0;
+    for (const std::string_view text : texts_) {
+      bytes += text.size();
+    }
+    return bytes;
+  }
+  // Copies the texts one after the other, in number order, to the
+  // TextBytes() bytes at `storage`, which must stay in place as long as the
+  // table, and keeps those copies instead; on up to `threads` threads.
+  void MoveTexts(char* storage, std::size_t threads) {
+    std::vector<std::size_t> starts(texts_.size() + 1, 0);
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+      starts[n + 1] = starts[n] + texts_[n].size();
+    }
+    ParallelFor(
+        texts_.size(),
+        std::max<std::size_t>(
+            16384, texts_.size() / std::max<std::size_t>(threads, 1)),
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t n = begin; n < end; ++n) {
+            std::copy(texts_[n].begin(), texts_[n].end(), storage + starts[n]);
+            texts_[n] = std::string_view(storage + starts[n], texts_[n].size());
+          }
+        });
+  }
+
   // Makes room for `count` texts in all.
   void Reserve(std::size_t count) {
     texts_.reserve(count);
