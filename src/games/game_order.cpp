@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "support/parallel_for.h"
+#include "support/text_numbers.h"
 
 namespace tagmend {
 
@@ -33,57 +34,6 @@ void ComparisonSort(const GameTable& table, References games, SortOrder order) {
 bool LoadLess(const GameRecord* a, const GameRecord* b) {
   return a->loadNumber < b->loadNumber;
 }
-
-// The distinct values of one share of the games, each with a number of
-// its own: an open-addressing table over the values' hashes.
-class ValueNumbers {
- public:
-  // The number of `value` (with `hash`), a new one for a value not seen.
-  std::uint32_t NumberOf(std::string_view value, std::uint64_t hash) {
-    if ((values_.size() + 1) * 2 > slots_.size()) {
-      Grow();
-    }
-    for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.number == kEmpty) {
-        slot = {hash, static_cast<std::uint32_t>(values_.size())};
-        values_.push_back(value);
-        return slot.number;
-      }
-      if (slot.hash == hash && values_[slot.number] == value) {
-        return slot.number;
-      }
-    }
-  }
-  const std::vector<std::string_view>& values() const { return values_; }
-
- private:
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t number = kEmpty;
-  };
-
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-    mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.number == kEmpty) {
-        continue;
-      }
-      std::size_t at = (slot.hash >> 16) & mask_;
-      while (slots_[at].number != kEmpty) {
-        at = (at + 1) & mask_;
-      }
-      slots_[at] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::vector<std::string_view> values_;
-};
 
 // Sorts `items` by value on several threads: pieces sorted side by side,
 // then merged in pairs.
@@ -124,85 +74,44 @@ void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
 // The rank of each game's value among the distinct values of `games`, in
 // the order GameLess gives them, on `threads` threads. Each distinct value
 // is compared only while its rank is decided, so ties cost a hash lookup
-// and no comparison: the values are hashed side by side, each thread numbers
-// the values whose hash falls in its share (so no two threads touch one
-// value), and the distinct values are then sorted. Gives the number of
-// distinct values in `distinct`.
+// and no comparison: the values are numbered (NumberTexts), then the
+// distinct values are sorted. Gives the number of distinct values in
+// `distinct`.
 template <typename ValueOf>
 std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
                                       std::size_t threads,
                                       std::size_t& distinct) {
-  const std::size_t count = games.size();
-  std::vector<std::uint64_t> hashes(count);
-  ParallelFor(count, 65536, [&](std::size_t begin, std::size_t end) {
-    const std::hash<std::string_view> hashOf;
-    for (std::size_t i = begin; i < end; ++i) {
-      hashes[i] = hashOf(valueOf(*games[i]));
-    }
-  });
-  const std::size_t shares =
-      std::clamp<std::size_t>(threads, 1, count / 65536 + 1);
-  std::vector<ValueNumbers> numbers(shares);
-  std::vector<std::uint32_t> ranks(count);
-  ParallelFor(shares, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t share = begin; share < end; ++share) {
-      for (std::size_t i = 0; i < count; ++i) {
-        if (hashes[i] % shares == share) {
-          ranks[i] = numbers[share].NumberOf(valueOf(*games[i]), hashes[i]);
-        }
-      }
-    }
-  });
-  // Every distinct value once, numbered share after share.
-  std::vector<std::size_t> firstOfShare(shares + 1, 0);
-  for (std::size_t share = 0; share < shares; ++share) {
-    firstOfShare[share + 1] =
-        firstOfShare[share] + numbers[share].values().size();
-  }
+  NumberedTexts numbered = NumberTexts(
+      games.size(), threads, [&](std::size_t i) { return valueOf(*games[i]); });
+  TextNumbers& values = numbered.table;
+  // The distinct values are copied side by side first: the sort then
+  // compares bytes that lie close together instead of bytes spread over the
+  // whole source.
+  const std::unique_ptr<char[]> packed(new char[values.TextBytes() + 1]);
+  values.MoveTexts(packed.get(), threads);
   struct Item {
     std::string_view value;
     std::uint32_t number;
   };
-  std::vector<Item> items;
-  // The distinct values are copied side by side first: the sort then
-  // compares bytes that lie close together instead of bytes spread over the
-  // whole source.
-  std::vector<std::size_t> bytesBefore(shares + 1, 0);
-  for (std::size_t share = 0; share < shares; ++share) {
-    std::size_t bytes = 0;
-    for (const std::string_view value : numbers[share].values()) {
-      bytes += value.size();
-    }
-    bytesBefore[share + 1] = bytesBefore[share] + bytes;
+  std::vector<Item> items(values.texts().size());
+  for (std::size_t number = 0; number < items.size(); ++number) {
+    items[number] = {values.texts()[number],
+                     static_cast<std::uint32_t>(number)};
   }
-  std::unique_ptr<char[]> packed(new char[bytesBefore[shares] + 1]);
-  items.resize(firstOfShare[shares]);
-  ParallelFor(shares, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t share = begin; share < end; ++share) {
-      char* to = packed.get() + bytesBefore[share];
-      std::size_t number = firstOfShare[share];
-      for (const std::string_view value : numbers[share].values()) {
-        std::copy(value.begin(), value.end(), to);
-        items[number] = {std::string_view(to, value.size()),
-                         static_cast<std::uint32_t>(number)};
-        to += value.size();
-        ++number;
-      }
-    }
-  });
   SortInPieces(items, threads,
                [](const Item& a, const Item& b) { return a.value < b.value; });
   std::vector<std::uint32_t> rankOfNumber(items.size());
   for (std::size_t rank = 0; rank < items.size(); ++rank) {
     rankOfNumber[items[rank].number] = static_cast<std::uint32_t>(rank);
   }
-  ParallelFor(count, 65536, [&](std::size_t begin, std::size_t end) {
+  std::vector<std::uint32_t>& ranks = numbered.numbers;
+  ParallelFor(ranks.size(), 65536, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      ranks[i] = rankOfNumber[firstOfShare[hashes[i] % shares] + ranks[i]];
+      ranks[i] = rankOfNumber[ranks[i]];
     }
   });
   distinct = items.size();
-  return ranks;
+  return std::move(ranks);
 }
 
 // Stable counting sort of the indices `from` by `keys[index]` (each below
