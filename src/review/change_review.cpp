@@ -341,8 +341,9 @@ class EntryScanner {
       ForgetOutcomes(field.slot);
       candidates_.clear();
       index.FindContaining(literal, candidates_);
+      std::string value;
       for (const ValueIndex::ValueId id : candidates_) {
-        std::string value(index.Text(id));
+        value.assign(index.Text(id));
         bool changed = false;
         bool anyChange = false;  // the probe's own flag, not the entry's
         try {

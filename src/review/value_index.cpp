@@ -36,14 +36,18 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   }
 
   // About four buckets per value, so that few runs share one.
+  triples_.runLength = 3;
   triples_.bits = 8;
   while (triples_.bits < 22 &&
          (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
     ++triples_.bits;
   }
-  // The two sets of buckets only read the texts: side by side.
+  pairs_.runLength = 2;
+  // The sets of buckets only read the texts: side by side.
+  std::thread pairs([this] { Fill(pairs_, std::size_t{1} << 16); });
   std::thread bytes([this] { Fill(bytes_, 256); });
   Fill(triples_, std::size_t{1} << triples_.bits);
+  pairs.join();
   bytes.join();
   built_ = true;
 }
@@ -134,6 +138,7 @@ ValueIndex::ValueId ValueIndex::AddNew(std::string_view text,
   holders_.push_back(0);
   if (built_) {
     Chain(triples_, id);
+    Chain(pairs_, id);
     Chain(bytes_, id);
   }
   return id;
@@ -169,8 +174,10 @@ void ValueIndex::FindContaining(std::string_view literal,
   }
   // Every value that contains the literal is listed in the bucket of each
   // of its runs: the shortest bucket's values are the candidates. A literal
-  // too short for a run of three looks at its characters.
-  const Buckets& buckets = literal.size() < 3 ? bytes_ : triples_;
+  // too short for a run of three is a run of its own.
+  const Buckets& buckets = literal.size() == 1   ? bytes_
+                           : literal.size() == 2 ? pairs_
+                                                 : triples_;
   std::uint32_t best = 0;
   std::size_t bestSize = SIZE_MAX;
   buckets.ForEachBucket(literal, [&](std::uint32_t bucket) {

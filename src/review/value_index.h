@@ -89,7 +89,8 @@ class ValueIndex {
   // value once per bucket. `triples_` has the runs of three characters,
   // hashed, about four buckets per value (runs that share a bucket share
   // its list, which only adds candidates that the text test then drops);
-  // `bytes_` has one bucket per character. The values there at the start
+  // `pairs_` has one bucket per run of two characters and `bytes_` one per
+  // character. The values there at the start
   // lie in one array, ascending, bucket by bucket (`starts` has one more
   // entry than there are buckets); values added later are chained, a
   // chain for each bucket up to kChains buckets, beyond that buckets
@@ -98,7 +99,8 @@ class ValueIndex {
   // node in laterNodes_ and how many there are.
   static constexpr std::uint32_t kChains = 1 << 16;
   struct Buckets {
-    unsigned bits = 0;  // of the hash; 0 for bytes_
+    std::size_t runLength = 1;
+    unsigned bits = 0;  // of the hash of a run of three
     std::vector<std::uint32_t> starts;
     std::vector<ValueId> values;
     std::vector<std::uint32_t> laterHead;  // by chain
@@ -114,17 +116,19 @@ class ValueIndex {
         return static_cast<std::uint32_t>(
             static_cast<unsigned char>(text[at + i]));
       };
-      if (bits == 0) {
+      if (runLength == 1) {
         return byte(0);
+      }
+      if (runLength == 2) {
+        return byte(0) | byte(1) << 8;
       }
       return ((byte(0) | byte(1) << 8 | byte(2) << 16) * 0x9E3779B1u) >>
              (32 - bits);
     }
-    std::size_t RunLength() const { return bits == 0 ? 1 : 3; }
     // Calls `visit` with the bucket of each run of `text`, in text order.
     template <typename Visit>
     void ForEachBucket(std::string_view text, Visit&& visit) const {
-      for (std::size_t at = 0; at + RunLength() <= text.size(); ++at) {
+      for (std::size_t at = 0; at + runLength <= text.size(); ++at) {
         visit(BucketAt(text, at));
       }
     }
@@ -143,6 +147,7 @@ class ValueIndex {
                std::string_view literal, std::vector<ValueId>& ids) const;
 
   Buckets triples_;
+  Buckets pairs_;
   Buckets bytes_;
   struct LaterNode {
     ValueId id;
