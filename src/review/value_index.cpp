@@ -195,6 +195,14 @@ void ValueIndex::AppendGames(ValueId id,
     return;
   }
   const std::size_t before = positions.size();
+  const bool laterToo = id < laterGames_.size() && !laterGames_[id].empty();
+  if (id + 1 < gameStarts_.size() && !laterToo &&
+      gameStarts_[id + 1] - gameStarts_[id] == holders_[id]) {
+    // Every first game still holds the value, and no other does.
+    positions.insert(positions.end(), firstGames_.begin() + gameStarts_[id],
+                     firstGames_.begin() + gameStarts_[id + 1]);
+    return;
+  }
   if (id + 1 < gameStarts_.size()) {
     for (std::uint32_t at = gameStarts_[id]; at < gameStarts_[id + 1]; ++at) {
       if (IdAt(firstGames_[at]) == id) {
