@@ -1,5 +1,7 @@
 #include "review/change_review.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -322,6 +324,7 @@ class EntryScanner {
           indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
         }
       });
+      malloc_trim(0);
     }
     const std::string literal = CandidateLiteral(rule, context.fromText);
     RuleContext probe = context;
