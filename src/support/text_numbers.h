@@ -178,6 +178,11 @@ NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
     }
   });
   TextNumbers& all = result.table;
+  std::size_t most = 0;  // what the stretches numbered, repeats included
+  for (const TextNumbers& numbers : local) {
+    most += numbers.texts().size();
+  }
+  all.Reserve(most);
   std::vector<std::vector<std::uint32_t>> numberOf(stretches);
   for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
     const TextNumbers& numbers = local[stretch];
