@@ -87,7 +87,8 @@ std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
   // The distinct values are copied side by side first: the sort then
   // compares bytes that lie close together instead of bytes spread over the
   // whole source.
-  const std::unique_ptr<char[]> packed(new char[values.TextBytes() + 1]);
+  const auto packed =
+      std::make_unique_for_overwrite<char[]>(values.TextBytes() + 1);
   values.MoveTexts(packed.get(), threads);
   struct Item {
     std::string_view value;

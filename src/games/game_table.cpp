@@ -13,10 +13,10 @@ char* TextArena::Allocate(std::size_t size) {
   if (size > left_) {
     if (size > nextBlockSize_) {
       // A piece of its own, kept apart so the current block stays in use.
-      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
       return blocks_.back().get();
     }
-    blocks_.push_back(std::unique_ptr<char[]>(new char[nextBlockSize_]));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(nextBlockSize_));
     next_ = blocks_.back().get();
     left_ = nextBlockSize_;
     nextBlockSize_ = std::min(nextBlockSize_ * 2, blockSize_);

@@ -3,7 +3,8 @@
 // Numbers for distinct texts, equal texts getting one number.
 // `TextNumbers` is an open-addressing table over the texts' hashes that
 // numbers texts as they come (0, 1, 2, ...); `NumberTexts` numbers the
-// texts of many items at once on the machine's threads.
+// texts of many items at once on the machine's threads. A TextNumbers is
+// used by one thread at a time.
 
 #include <algorithm>
 #include <cstddef>
