@@ -324,6 +324,9 @@ class EntryScanner {
           indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
         }
       });
+      // Threads that end leave what they freed in heaps of their own (the
+      // reader's and these): give it back to the system before the review
+      // grows.
       malloc_trim(0);
     }
     const std::string literal = CandidateLiteral(rule, context.fromText);

@@ -90,13 +90,13 @@ class ValueIndex {
   // hashed, about four buckets per value (runs that share a bucket share
   // its list, which only adds candidates that the text test then drops);
   // `pairs_` has one bucket per run of two characters and `bytes_` one per
-  // character. The values there at the start
-  // lie in one array, ascending, bucket by bucket (`starts` has one more
-  // entry than there are buckets); values added later are chained, a
-  // chain for each bucket up to kChains buckets, beyond that buckets
-  // sharing chains (which again only adds candidates): `laterHead` and
-  // `laterCount` (made when the first is added) give a chain's newest
-  // node in laterNodes_ and how many there are.
+  // character. The values there at the start lie in one array, ascending,
+  // bucket by bucket (`starts` has one more entry than there are buckets);
+  // values added later are chained, a chain for each bucket up to kChains
+  // buckets, beyond that buckets sharing chains (which again only adds
+  // candidates): `laterHead` and `laterCount` (made when the first is
+  // added) give a chain's newest node in laterNodes_ and how many there
+  // are.
   static constexpr std::uint32_t kChains = 1 << 16;
   struct Buckets {
     std::size_t runLength = 1;
@@ -110,7 +110,7 @@ class ValueIndex {
     std::uint32_t ChainOf(std::uint32_t bucket) const {
       return bucket & (kChains - 1);
     }
-    // The bucket of the run of `length` characters at 0-based `at`.
+    // The bucket of the run of `runLength` characters at 0-based `at`.
     std::uint32_t BucketAt(std::string_view text, std::size_t at) const {
       const auto byte = [&](std::size_t i) {
         return static_cast<std::uint32_t>(
