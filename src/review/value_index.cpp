@@ -245,9 +245,12 @@ void ValueIndex::MoveAll(ValueId from, ValueId to,
   if (from == to) {
     return;
   }
-  holders_[to] += holders_[from];
-  holders_[from] = 0;
-  if (from < laterGames_.size()) {
+  // `from` may have gained games of another value the entry changed into
+  // it (A into B and B into C): only `games` leave.
+  const auto moved = static_cast<std::uint32_t>(games.size());
+  holders_[to] += moved;
+  holders_[from] -= moved;
+  if (holders_[from] == 0 && from < laterGames_.size()) {
     std::vector<std::uint32_t>().swap(laterGames_[from]);
   }
   for (const std::uint32_t position : games) {

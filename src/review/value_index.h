@@ -56,9 +56,9 @@ class ValueIndex {
   // `id`, each once, in no particular order.
   void AppendGames(ValueId id, std::vector<std::uint32_t>& positions);
 
-  // Makes `to` the value of every game that holds `from`: `games` are their
-  // positions (each once), and IdAt must already give `to` for them
-  // (SetIdAt), as a faster Move of each.
+  // Makes `to` the value of the games at `games` (each once), which held
+  // `from`: IdAt must already give `to` for them (SetIdAt). A faster Move
+  // of each.
   void MoveAll(ValueId from, ValueId to, std::span<const std::uint32_t> games);
   // The first half of such a move: the game at 1-based `position` holds
   // `id` as far as IdAt tells. Safe on distinct positions side by side.

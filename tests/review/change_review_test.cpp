@@ -596,6 +596,45 @@ TEST(ReviewChanges, ManyGamesOfAValueChangeAsOneByOne) {
   EXPECT_EQ(states[1], states[0]);
 }
 
+// An entry that turns one held value into another held value that it also
+// changes: the games of both must stay findable by the entries after it.
+TEST(ReviewChanges, ValuesChangedIntoEachOtherStayFindable) {
+  struct Case {
+    const char* name;
+    std::vector<ChangeEntry> entries;
+  };
+  const Case cases[] = {
+      {"in one field",
+       {Entry(SectionKind::SiteReplace, "Riga", "Riga Riga"),
+        Entry(SectionKind::SiteReplace, "Riga Riga", "Tallinn"),
+        Entry(SectionKind::SiteReplace, "Tallinn", "Vilnius")}},
+      {"in two fields",
+       {Entry(SectionKind::SiteEventReplace, "Riga", "Riga Riga"),
+        Entry(SectionKind::EventReplace, "Riga Riga", "Tallinn"),
+        Entry(SectionKind::SiteEventReplace, "Riga Riga", "Vilnius")}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ChangeTable table;
+    for (const ChangeEntry& entry : test.entries) {
+      table.Add(entry);
+    }
+    std::string states[2];
+    for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
+      GameTable games;
+      for (const char* value : {"Riga", "Riga Riga", "Tallinn", "Riga"}) {
+        AddGame(games, value, value, "1");
+      }
+      ReviewState state;
+      state.batch = true;
+      ConsoleHarness harness("");
+      ReviewChanges(harness.console, table, games, state, 1, scan);
+      states[static_cast<std::size_t>(scan)] = GameState(games);
+    }
+    EXPECT_EQ(states[1], states[0]);
+  }
+}
+
 TEST(FlagArray, SetTestAndClear) {
   FlagArray flags;
   flags.Create(1, 5);
