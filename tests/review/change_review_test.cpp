@@ -569,6 +569,24 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
   }
 }
 
+// Runs a batch review of `table` over the games `addGames` stores, with
+// the value index and with the game-by-game scan, and expects both to
+// leave the games alike.
+template <typename AddGames>
+void ExpectBatchScansAgree(const ChangeTable& table, AddGames addGames) {
+  std::string states[2];
+  for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
+    GameTable games;
+    addGames(games);
+    ReviewState state;
+    state.batch = true;
+    ConsoleHarness harness("");
+    ReviewChanges(harness.console, table, games, state, 1, scan);
+    states[static_cast<std::size_t>(scan)] = GameState(games);
+  }
+  EXPECT_EQ(states[1], states[0]);
+}
+
 // A silent review changes the games of a value on several threads when
 // there are many; each game ends as the game-by-game scan leaves it.
 TEST(ReviewChanges, ManyGamesOfAValueChangeAsOneByOne) {
@@ -577,9 +595,7 @@ TEST(ReviewChanges, ManyGamesOfAValueChangeAsOneByOne) {
   table.Add(Entry(SectionKind::SiteEventReplace, "URS", "USSR"));
   table.Add(Entry(SectionKind::SiteEventReplace, "Moscow", "Moskau"));
   table.Add(Entry(SectionKind::RoundDrop, "0n", std::nullopt));
-  std::string states[2];
-  for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
-    GameTable games;
+  ExpectBatchScansAgree(table, [](GameTable& games) {
     for (int i = 0; i < 30000; ++i) {
       // Runs of games that share values, in the order of their positions.
       const int block = i / 997;
@@ -587,13 +603,7 @@ TEST(ReviewChanges, ManyGamesOfAValueChangeAsOneByOne) {
               block % 2 == 0 ? "Ch URS Moscow" : "Open",
               "0" + std::to_string(i % 7));
     }
-    ReviewState state;
-    state.batch = true;
-    ConsoleHarness harness("");
-    ReviewChanges(harness.console, table, games, state, 1, scan);
-    states[static_cast<std::size_t>(scan)] = GameState(games);
-  }
-  EXPECT_EQ(states[1], states[0]);
+  });
 }
 
 // An entry that turns one held value into another held value that it also
@@ -619,19 +629,11 @@ TEST(ReviewChanges, ValuesChangedIntoEachOtherStayFindable) {
     for (const ChangeEntry& entry : test.entries) {
       table.Add(entry);
     }
-    std::string states[2];
-    for (const ReviewScan scan : {ReviewScan::Indexed, ReviewScan::EveryGame}) {
-      GameTable games;
+    ExpectBatchScansAgree(table, [](GameTable& games) {
       for (const char* value : {"Riga", "Riga Riga", "Tallinn", "Riga"}) {
         AddGame(games, value, value, "1");
       }
-      ReviewState state;
-      state.batch = true;
-      ConsoleHarness harness("");
-      ReviewChanges(harness.console, table, games, state, 1, scan);
-      states[static_cast<std::size_t>(scan)] = GameState(games);
-    }
-    EXPECT_EQ(states[1], states[0]);
+    });
   }
 }
 
