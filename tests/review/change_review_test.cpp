@@ -453,7 +453,10 @@ class RandomReview {
                  "Rd 1",   "\xc3\xa9", "ger",     "URS Ch", "Wijk aan Zee"});
   }
 
-  ChangeTable Table() {
+  // Entries of every kind; given the games' values, some Replace entries
+  // turn one of them into another (or the same value doubled), so that an
+  // entry can change a value into one that it changes again.
+  ChangeTable Table(const std::vector<std::string>& held = {}) {
     ChangeTable table;
     for (std::size_t n = 1 + Below(12); n > 0; --n) {
       const auto kind = static_cast<SectionKind>(Below(14));  // 0, 13 unknown
@@ -473,6 +476,13 @@ class RandomReview {
         entry.toText = Below(3) == 0 ? entry.fromText + Piece()
                        : pattern     ? Pick({"(AAA)", "nnnn", "n", "", "Aa"})
                                      : Piece();
+      }
+      if (!held.empty() && Below(3) == 0) {
+        entry.kind = Below(2) == 0 ? SectionKind::SiteReplace
+                                   : SectionKind::SiteEventReplace;
+        entry.fromText = held[Below(held.size())];
+        entry.toText = Below(2) == 0 ? entry.fromText + " " + entry.fromText
+                                     : held[Below(held.size())];
       }
       table.Add(std::move(entry));
     }
@@ -530,9 +540,19 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
       game = {random.Value(), random.Value(), random.Value()};
       if (&game != &values.front() && random.Below(2) == 0) {
         game = *(&game - 1);
+      } else if (&game != &values.front() && random.Below(4) == 0) {
+        // The Site before it twice, as an entry that doubles it makes it.
+        game[0] = (&game - 1)->at(0) + " " + (&game - 1)->at(0);
       }
     }
-    const ChangeTable table = random.Table();
+    // Sites short enough for an entry's 31 characters when doubled.
+    std::vector<std::string> held;
+    for (const auto& game : values) {
+      if (!game[0].empty() && game[0].size() <= 15) {
+        held.push_back(game[0]);
+      }
+    }
+    const ChangeTable table = random.Table(held);
     const std::string typed = random.Typed();
     // A batch review accepts silently from the first entry on; a log makes
     // the silent review record every change in order.
