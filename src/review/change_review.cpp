@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 #include "review/exchange_rules.h"
 #include "review/mask_patterns.h"
