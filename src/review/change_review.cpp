@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -214,6 +215,10 @@ class EntryScanner {
     proposedGames_.clear();
   }
 
+  // Writes the records of the games accepted at once, before anything
+  // else reads them.
+  void Settle() { WriteSettledRecords(); }
+
   // Copies the accepted values back into the working values of every
   // proposed game, for each field the entry changed in any game, and lists
   // them.
@@ -369,6 +374,7 @@ class EntryScanner {
       AcceptAtOnce(fields, positions, context);
       return;
     }
+    WriteSettledRecords();
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()),
                     positions.end());
@@ -435,32 +441,48 @@ class EntryScanner {
           outcome.poolNumber = games_.PoolNumber(outcome.value);
         }
       }
-      // A game is in the games of one outcome of the field, so each record
-      // is written by one thread. A game that the entry changes in two
-      // fields is accepted after each: the second time copies again what
-      // the first copied.
+      // The records are written once the silent entries are done
+      // (WriteSettledRecords): a game that many entries change is written
+      // once, with the values the index holds for it then. A game is in
+      // the games of one outcome of the field, so each of its marks is set
+      // by one thread; the games of each outcome lie together, outcome
+      // after outcome.
+      std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
+      for (const Outcome& outcome : outcomes) {
+        if (outcome.id != outcome.from) {
+          if (outcome.id >= poolOf.size()) {
+            poolOf.resize(std::max<std::size_t>(std::size_t{outcome.id} + 1,
+                                                index.ValueCount()),
+                          kNotPooled);
+          }
+          poolOf[outcome.id] = outcome.poolNumber;
+        }
+      }
+      if (unsettled_.size() <= games_.gameCount()) {
+        unsettled_.assign(games_.gameCount() + 1, 0);
+      }
       const std::size_t first = outcomes.front().firstGame;
       const std::size_t last = outcomes.back().endGame;
-      ParallelFor(
-          last - first, kGamesPerThread,
-          [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = first + begin; i < first + end; ++i) {
-              if (i + kLookAhead < first + end) {
-                // The records lie all over memory: ask for the next
-                // ones while this one is written.
-                __builtin_prefetch(&games_.At(positions[i + kLookAhead]), 1);
-              }
-              const std::uint32_t position = positions[i];
-              const ValueIndex::ValueId from = index.IdAt(position);
-              const Outcome& outcome = *OutcomeOf(field.slot, from);
-              GameRecord& record = games_.At(position);
-              if (outcome.id != from) {
-                games_.SetPooledValue(record, field.work, outcome.poolNumber);
-                index.SetIdAt(position, outcome.id);
-              }
-              AcceptValues(record);
-            }
-          });
+      ParallelFor(last - first, kGamesPerThread,
+                  [&](std::size_t begin, std::size_t end) {
+                    // The outcome whose games hold the piece's first game.
+                    auto outcome = std::prev(std::upper_bound(
+                        outcomes.begin(), outcomes.end(), first + begin,
+                        [](std::size_t at, const Outcome& o) {
+                          return at < o.firstGame;
+                        }));
+                    for (std::size_t i = first + begin; i < first + end; ++i) {
+                      while (i >= outcome->endGame) {
+                        ++outcome;
+                      }
+                      const std::uint32_t position = positions[i];
+                      if (outcome->id != outcome->from) {
+                        index.SetIdAt(position, outcome->id);
+                      }
+                      unsettled_[position] = 1;
+                    }
+                  });
+      anyUnsettled_ = true;
       for (const Outcome& outcome : outcomes) {
         index.MoveAll(
             outcome.from, outcome.id,
@@ -470,11 +492,44 @@ class EntryScanner {
     }
   }
 
-  // Fewest games a thread of AcceptAtOnce takes: starting a thread costs
-  // about as much as writing a few thousand records.
+  // Fewest games a thread of AcceptAtOnce and WriteSettledRecords takes:
+  // starting a thread costs about as much as writing a few thousand
+  // records.
   static constexpr std::size_t kGamesPerThread = 4096;
   // How many games ahead the records are asked for.
   static constexpr std::size_t kLookAhead = 16;
+
+  // Gives every game that entries accepted at once since the last call
+  // the values the index holds for it, as accepted and working values,
+  // and the flags that accepting gives. A value the game kept in a field
+  // stays as the record holds it.
+  void WriteSettledRecords() {
+    if (!anyUnsettled_) {
+      return;
+    }
+    anyUnsettled_ = false;
+    const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
+    ParallelFor(
+        unsettled_.size(), kGamesPerThread,
+        [&](std::size_t begin, std::size_t end) {
+          for (std::size_t position = begin; position < end; ++position) {
+            if (unsettled_[position] == 0) {
+              continue;
+            }
+            unsettled_[position] = 0;
+            GameRecord& record = games_.At(position);
+            for (const Field& field : fields) {
+              const std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
+              const ValueIndex::ValueId id =
+                  indexes_[field.slot]->IdAt(position);
+              if (id < poolOf.size() && poolOf[id] != kNotPooled) {
+                games_.SetPooledValue(record, field.work, poolOf[id]);
+              }
+            }
+            AcceptValues(record);
+          }
+        });
+  }
 
   // What Accept does to a proposed game.
   static void AcceptValues(GameRecord& record) {
@@ -505,6 +560,12 @@ class EntryScanner {
   // + the place of its outcome among them (0: none).
   std::array<std::vector<Outcome>, 3> outcomes_;
   std::array<std::vector<std::uint32_t>, 3> outcomeOf_;
+  // For the records AcceptAtOnce leaves to WriteSettledRecords: per field
+  // slot, the pool number of each value id that an entry gave games there
+  // (kNotPooled: none), and per table position whether the game waits.
+  std::array<std::vector<std::uint32_t>, 3> poolOfId_;
+  std::vector<std::uint8_t> unsettled_;
+  bool anyUnsettled_ = false;
 };
 
 // Asks what to do with the current entry's proposals until they are
@@ -637,6 +698,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
       progress.Restart();  // the user was asked: start timing again
     }
   }
+  scanner.Settle();
   progress.Clear();
   if (state.batch) {
     return;
