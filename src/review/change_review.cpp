@@ -496,8 +496,6 @@ class EntryScanner {
   // starting a thread costs about as much as writing a few thousand
   // records.
   static constexpr std::size_t kGamesPerThread = 4096;
-  // How many games ahead the records are asked for.
-  static constexpr std::size_t kLookAhead = 16;
 
   // Gives every game that entries accepted at once since the last call
   // the values the index holds for it, as accepted and working values,
