@@ -22,10 +22,9 @@ namespace {
 
 // Writes all `size` bytes at `data` to `fd`, resuming after short writes and
 // interruptions. False with errno set when a write fails. A large piece goes
-// out one block at a time: a single write of several megabytes has the
-// system fill its file cache with pages of 2 MB or more, which on a virtual
-// machine that hands free memory back to its host ran up to three times
-// slower per byte than the same bytes in writes of a megabyte.
+// out one block at a time: on a virtual machine, single writes of 2 MB or
+// more into the file cache ran at times three to ten times slower per byte
+// than the same bytes in writes of a megabyte or less.
 bool WriteAllBytes(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written =
