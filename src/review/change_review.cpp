@@ -436,26 +436,24 @@ class EntryScanner {
         continue;
       }
       context.*field.changedFlag = true;
-      for (Outcome& outcome : outcomes) {
-        if (outcome.id != outcome.from) {
-          outcome.poolNumber = games_.PoolNumber(outcome.value);
-        }
-      }
       // The records are written once the silent entries are done
       // (WriteSettledRecords): a game that many entries change is written
       // once, with the values the index holds for it then. A game is in
       // the games of one outcome of the field, so each of its marks is set
       // by one thread; the games of each outcome lie together, outcome
-      // after outcome.
+      // after outcome. A value's pool number, once found, stays.
       std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
       for (const Outcome& outcome : outcomes) {
-        if (outcome.id != outcome.from) {
-          if (outcome.id >= poolOf.size()) {
-            poolOf.resize(std::max<std::size_t>(std::size_t{outcome.id} + 1,
-                                                index.ValueCount()),
-                          kNotPooled);
-          }
-          poolOf[outcome.id] = outcome.poolNumber;
+        if (outcome.id == outcome.from) {
+          continue;
+        }
+        if (outcome.id >= poolOf.size()) {
+          poolOf.resize(std::max<std::size_t>(std::size_t{outcome.id} + 1,
+                                              index.ValueCount()),
+                        kNotPooled);
+        }
+        if (poolOf[outcome.id] == kNotPooled) {
+          poolOf[outcome.id] = games_.PoolNumber(outcome.value);
         }
       }
       if (unsettled_.size() <= games_.gameCount()) {
