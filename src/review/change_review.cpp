@@ -6,9 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "review/exchange_rules.h"
@@ -257,9 +255,6 @@ class EntryScanner {
     ValueIndex::ValueId id;    // the proposed value's id there
     std::optional<FatalFault> fault;
     std::uint32_t poolNumber = kNotPooled;  // once a game takes the value
-    // Where the games that hold `from` lie among the entry's positions.
-    std::size_t firstGame = 0;
-    std::size_t endGame = 0;
   };
   static constexpr std::uint32_t kNotPooled = UINT32_MAX;
 
@@ -336,16 +331,7 @@ class EntryScanner {
     const std::string literal = CandidateLiteral(rule, context.fromText);
     RuleContext probe = context;
     probe.silent = true;
-    std::vector<std::uint32_t> positions;
     bool faulty = false;
-    // Keeps `outcome` for its value with the games that hold the value.
-    const auto keep = [&](ValueIndex& index, const Field& field,
-                          Outcome outcome) {
-      outcome.firstGame = positions.size();
-      index.AppendGames(outcome.from, positions);
-      outcome.endGame = positions.size();
-      KeepOutcome(field.slot, std::move(outcome));
-    };
     for (const Field& field : fields) {
       ValueIndex& index = *indexes_[field.slot];
       ForgetOutcomes(field.slot);
@@ -360,21 +346,28 @@ class EntryScanner {
           changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
         } catch (const FatalFault& fault) {
           // Raised again where the game-by-game scan would meet it.
-          keep(index, field, Outcome{std::string(), id, id, fault});
+          KeepOutcome(field.slot, Outcome{std::string(), id, id, fault});
           faulty = true;
           continue;
         }
         if (changed) {
           const ValueIndex::ValueId to = index.Add(value);
-          keep(index, field, Outcome{std::move(value), id, to, std::nullopt});
+          KeepOutcome(field.slot,
+                      Outcome{std::move(value), id, to, std::nullopt});
         }
       }
     }
     if (acceptAtOnce && !faulty) {
-      AcceptAtOnce(fields, positions, context);
+      AcceptAtOnce(fields, context);
       return;
     }
     WriteSettledRecords();
+    std::vector<std::uint32_t> positions;
+    for (const Field& field : fields) {
+      for (const Outcome& outcome : outcomes_[field.slot]) {
+        indexes_[field.slot]->AppendGames(outcome.from, positions);
+      }
+    }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()),
                     positions.end());
@@ -419,31 +412,25 @@ class EntryScanner {
 
   // Proposes and accepts what the entry's outcomes change, for a silent
   // review: the values, flags and index that proposing game by game and
-  // accepting give, the games' records written side by side. `positions`
-  // holds the games of each outcome, outcome after outcome, field after
-  // field.
-  void AcceptAtOnce(const std::vector<Field>& fields,
-                    std::vector<std::uint32_t>& positions,
-                    RuleContext& context) {
-    if (positions.empty()) {
-      return;
-    }
-    context.anyProposal = true;
+  // accepting give. The index moves the games value by value; the records
+  // are written once the silent entries are done (WriteSettledRecords), so
+  // that a game many entries change is written once, with the values the
+  // index holds for it then. A value's pool number, once found, stays.
+  void AcceptAtOnce(const std::vector<Field>& fields, RuleContext& context) {
+    std::vector<ValueIndex::ValueMove> moves;
     for (const Field& field : fields) {
       ValueIndex& index = *indexes_[field.slot];
-      std::vector<Outcome>& outcomes = outcomes_[field.slot];
+      const std::vector<Outcome>& outcomes = outcomes_[field.slot];
       if (outcomes.empty()) {
         continue;
       }
+      // Every value tried is held by some game: each outcome proposes.
+      context.anyProposal = true;
       context.*field.changedFlag = true;
-      // The records are written once the silent entries are done
-      // (WriteSettledRecords): a game that many entries change is written
-      // once, with the values the index holds for it then. A game is in
-      // the games of one outcome of the field, so each of its marks is set
-      // by one thread; the games of each outcome lie together, outcome
-      // after outcome. A value's pool number, once found, stays.
       std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
+      moves.clear();
       for (const Outcome& outcome : outcomes) {
+        moves.push_back({outcome.from, outcome.id});
         if (outcome.id == outcome.from) {
           continue;
         }
@@ -456,43 +443,13 @@ class EntryScanner {
           poolOf[outcome.id] = games_.PoolNumber(outcome.value);
         }
       }
-      if (unsettled_.size() <= games_.gameCount()) {
-        unsettled_.assign(games_.gameCount() + 1, 0);
-      }
-      const std::size_t first = outcomes.front().firstGame;
-      const std::size_t last = outcomes.back().endGame;
-      ParallelFor(last - first, kGamesPerThread,
-                  [&](std::size_t begin, std::size_t end) {
-                    // The outcome whose games hold the piece's first game.
-                    auto outcome = std::prev(std::upper_bound(
-                        outcomes.begin(), outcomes.end(), first + begin,
-                        [](std::size_t at, const Outcome& o) {
-                          return at < o.firstGame;
-                        }));
-                    for (std::size_t i = first + begin; i < first + end; ++i) {
-                      while (i >= outcome->endGame) {
-                        ++outcome;
-                      }
-                      const std::uint32_t position = positions[i];
-                      if (outcome->id != outcome->from) {
-                        index.SetIdAt(position, outcome->id);
-                      }
-                      unsettled_[position] = 1;
-                    }
-                  });
+      index.MoveValues(moves);
       anyUnsettled_ = true;
-      for (const Outcome& outcome : outcomes) {
-        index.MoveAll(
-            outcome.from, outcome.id,
-            std::span<const std::uint32_t>(positions).subspan(
-                outcome.firstGame, outcome.endGame - outcome.firstGame));
-      }
     }
   }
 
-  // Fewest games a thread of AcceptAtOnce and WriteSettledRecords takes:
-  // starting a thread costs about as much as writing a few thousand
-  // records.
+  // Fewest games a thread of WriteSettledRecords takes: starting a thread
+  // costs about as much as writing a few thousand records.
   static constexpr std::size_t kGamesPerThread = 4096;
 
   // Gives every game that entries accepted at once since the last call
@@ -504,6 +461,12 @@ class EntryScanner {
       return;
     }
     anyUnsettled_ = false;
+    if (unsettled_.size() <= games_.gameCount()) {
+      unsettled_.assign(games_.gameCount() + 1, 0);
+    }
+    for (const std::unique_ptr<ValueIndex>& index : indexes_) {
+      index->SettleMoves(unsettled_);
+    }
     const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
     ParallelFor(
         unsettled_.size(), kGamesPerThread,
@@ -558,7 +521,8 @@ class EntryScanner {
   std::array<std::vector<std::uint32_t>, 3> outcomeOf_;
   // For the records AcceptAtOnce leaves to WriteSettledRecords: per field
   // slot, the pool number of each value id that an entry gave games there
-  // (kNotPooled: none), and per table position whether the game waits.
+  // (kNotPooled: none), and per table position whether the game waits
+  // (filled by the indexes when the records are written).
   std::array<std::vector<std::uint32_t>, 3> poolOfId_;
   std::vector<std::uint8_t> unsettled_;
   bool anyUnsettled_ = false;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <thread>
+
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -19,10 +22,15 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   numbers_.MoveTexts(textStore_.Allocate(numbers_.TextBytes()),
                      std::thread::hardware_concurrency());
   holders_.assign(ValueCount(), 0);
-  idAt_ = std::move(numbered.numbers);
-  for (const ValueId id : idAt_) {
+  groupAt_ = std::move(numbered.numbers);
+  for (const ValueId id : groupAt_) {
     ++holders_[id];
   }
+  groupParent_.resize(ValueCount());
+  std::iota(groupParent_.begin(), groupParent_.end(), GroupId{0});
+  groupValue_ = groupParent_;
+  valueGroup_ = groupParent_;
+  groupMoved_.assign(ValueCount(), 0);
   // Each value's games, ascending, value after value.
   gameStarts_.assign(ValueCount() + 1, 0);
   for (ValueId id = 0; id < ValueCount(); ++id) {
@@ -32,7 +40,7 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   std::vector<std::uint32_t> nextGame(gameStarts_.begin(),
                                       gameStarts_.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    firstGames_[nextGame[idAt_[i]]++] = static_cast<std::uint32_t>(i + 1);
+    firstGames_[nextGame[groupAt_[i]]++] = static_cast<std::uint32_t>(i + 1);
   }
 
   // About four buckets per value, so that few runs share one.
@@ -136,6 +144,7 @@ ValueIndex::ValueId ValueIndex::AddNew(std::string_view text,
   const std::string_view stored(storage, text.size());
   const ValueId id = numbers_.NumberOf(stored, hash);
   holders_.push_back(0);
+  valueGroup_.push_back(kNoGroup);
   if (built_) {
     Chain(triples_, id);
     Chain(pairs_, id);
@@ -144,16 +153,33 @@ ValueIndex::ValueId ValueIndex::AddNew(std::string_view text,
   return id;
 }
 
+ValueIndex::GroupId ValueIndex::NewGroup(ValueId id) {
+  const auto group = static_cast<GroupId>(groupParent_.size());
+  groupParent_.push_back(group);
+  groupValue_.push_back(id);
+  groupMoved_.push_back(0);
+  valueGroup_[id] = group;
+  return group;
+}
+
+ValueIndex::GroupId ValueIndex::GroupOf(ValueId id) {
+  return valueGroup_[id] != kNoGroup ? valueGroup_[id] : NewGroup(id);
+}
+
 void ValueIndex::Move(std::size_t position, ValueId to) {
-  const ValueId from = idAt_[position - 1];
+  const ValueId from = IdAt(position);
   if (from == to) {
     return;
   }
-  idAt_[position - 1] = to;
-  if (--holders_[from] == 0 && from < laterGames_.size()) {
+  groupAt_[position - 1] = GroupOf(to);
+  --holders_[from];
+  ++holders_[to];
+  if (grouped_) {
+    return;
+  }
+  if (holders_[from] == 0 && from < laterGames_.size()) {
     std::vector<std::uint32_t>().swap(laterGames_[from]);
   }
-  ++holders_[to];
   if (!InFirstGames(to, position)) {
     if (to >= laterGames_.size()) {
       laterGames_.resize(ValueCount());
@@ -192,6 +218,14 @@ void ValueIndex::FindContaining(std::string_view literal,
 void ValueIndex::AppendGames(ValueId id,
                              std::vector<std::uint32_t>& positions) {
   if (holders_[id] == 0) {
+    return;
+  }
+  if (grouped_) {
+    for (std::size_t position = 1; position <= groupAt_.size(); ++position) {
+      if (IdAt(position) == id) {
+        positions.push_back(static_cast<std::uint32_t>(position));
+      }
+    }
     return;
   }
   const std::size_t before = positions.size();
@@ -240,27 +274,69 @@ bool ValueIndex::InFirstGames(ValueId id, std::uint32_t position) const {
                             position);
 }
 
-void ValueIndex::MoveAll(ValueId from, ValueId to,
-                         std::span<const std::uint32_t> games) {
-  if (from == to) {
-    return;
+void ValueIndex::MoveValues(std::span<const ValueMove> moves) {
+  if (!grouped_) {
+    grouped_ = true;
+    std::vector<std::vector<std::uint32_t>>().swap(laterGames_);
+    std::vector<std::uint32_t>().swap(firstGames_);
+    std::vector<std::uint32_t>().swap(gameStarts_);
   }
-  // `from` may have gained games of another value the entry changed into
-  // it (A into B and B into C): only `games` leave.
-  const auto moved = static_cast<std::uint32_t>(games.size());
-  holders_[to] += moved;
-  holders_[from] -= moved;
-  if (holders_[from] == 0 && from < laterGames_.size()) {
-    std::vector<std::uint32_t>().swap(laterGames_[from]);
+  // Every `from` leaves its group first, so that a `to` that is also a
+  // `from` takes a new group for the games coming in.
+  struct Leaving {
+    GroupId group;
+    ValueId to;
+    std::uint32_t games;
+  };
+  std::vector<Leaving> leaving;
+  leaving.reserve(moves.size());
+  for (const ValueMove& move : moves) {
+    const GroupId group = valueGroup_[move.from];
+    if (group == kNoGroup) {
+      continue;  // no game holds it
+    }
+    leaving.push_back({group, move.to, holders_[move.from]});
+    valueGroup_[move.from] = kNoGroup;
+    holders_[move.from] = 0;
   }
-  for (const std::uint32_t position : games) {
-    if (!InFirstGames(to, position)) {
-      if (to >= laterGames_.size()) {
-        laterGames_.resize(ValueCount());
-      }
-      laterGames_[to].push_back(position);
+  for (const Leaving& left : leaving) {
+    groupParent_[left.group] = GroupOf(left.to);
+    groupMoved_[left.group] = 1;
+    holders_[left.to] += left.games;
+  }
+}
+
+void ValueIndex::SettleMoves(std::vector<std::uint8_t>& moved) {
+  // Each group is pointed at the group it is joined under in the end, and
+  // learns whether a join not yet settled lies on the way: groups nearer
+  // the top are done first, so each takes its parent's answer.
+  const std::size_t groups = groupParent_.size();
+  std::vector<std::uint8_t> reached(groups, 0);
+  std::vector<std::uint8_t> done(groups, 0);
+  std::vector<GroupId> path;
+  for (GroupId group = 0; group < groups; ++group) {
+    path.clear();
+    GroupId at = group;
+    while (done[at] == 0 && groupParent_[at] != at) {
+      path.push_back(at);
+      at = groupParent_[at];
+    }
+    done[at] = 1;
+    for (auto below = path.rbegin(); below != path.rend(); ++below) {
+      const GroupId parent = groupParent_[*below];
+      reached[*below] = groupMoved_[*below] | reached[parent];
+      groupParent_[*below] = groupParent_[parent];
+      done[*below] = 1;
     }
   }
+  std::fill(groupMoved_.begin(), groupMoved_.end(), 0);
+  constexpr std::size_t kGamesPerThread = 65536;
+  ParallelFor(groupAt_.size(), kGamesPerThread,
+              [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                  moved[i + 1] |= reached[groupAt_[i]];
+                }
+              });
 }
 
 }  // namespace tagmend

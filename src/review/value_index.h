@@ -8,6 +8,12 @@
 // values it changes. The index follows the games: a game given another
 // working value is moved to it (a new value is added), and a value that no
 // game holds any more is skipped.
+//
+// The games can also move value by value (MoveValues), without a step per
+// game: each game belongs to a group, a value's games are the groups joined
+// under the value's current group, and moving a value joins its group
+// under that of the new value. SettleMoves tells which games such moves
+// reached.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +40,9 @@ class ValueIndex {
   ValueIndex& operator=(const ValueIndex&) = delete;
 
   // The value the game at 1-based `position` holds.
-  ValueId IdAt(std::size_t position) const { return idAt_[position - 1]; }
+  ValueId IdAt(std::size_t position) const {
+    return groupValue_[RootOf(groupAt_[position - 1])];
+  }
   std::string_view Text(ValueId id) const { return numbers_.texts()[id]; }
   // How many values there are, held by some game or not: ids run from 0 to
   // one below it.
@@ -53,16 +61,24 @@ class ValueIndex {
                       std::vector<ValueId>& ids) const;
 
   // Appends to `positions` the 1-based positions of the games that hold
-  // `id`, each once, in no particular order.
+  // `id`, each once, in no particular order. After MoveValues it looks at
+  // every game.
   void AppendGames(ValueId id, std::vector<std::uint32_t>& positions);
 
-  // Makes `to` the value of the games at `games` (each once), which held
-  // `from`: IdAt must already give `to` for them (SetIdAt). A faster Move
-  // of each.
-  void MoveAll(ValueId from, ValueId to, std::span<const std::uint32_t> games);
-  // The first half of such a move: the game at 1-based `position` holds
-  // `id` as far as IdAt tells. Safe on distinct positions side by side.
-  void SetIdAt(std::size_t position, ValueId id) { idAt_[position - 1] = id; }
+  // A value whose games all move to another (or to the same, to be marked
+  // as moved).
+  struct ValueMove {
+    ValueId from;
+    ValueId to;
+  };
+  // Moves the games of each `from` to its `to`, the games that held `from`
+  // before any of the moves (so A to B and B to C leave A's games at B),
+  // and marks them as moved. The `from` values are distinct.
+  void MoveValues(std::span<const ValueMove> moves);
+  // Sets `moved[position]` to 1 for every game that MoveValues moved since
+  // the last call (`moved` has a byte for each 1-based position, 0 unused)
+  // and clears those marks; every game's value is then found in one step.
+  void SettleMoves(std::vector<std::uint8_t>& moved);
 
  private:
   // Whether the game at 1-based `position` is among the first games of
@@ -71,15 +87,43 @@ class ValueIndex {
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
+  using GroupId = std::uint32_t;
+  static constexpr GroupId kNoGroup = UINT32_MAX;
+  // The group that `group` is joined under, directly or not.
+  GroupId RootOf(GroupId group) const {
+    while (groupParent_[group] != group) {
+      group = groupParent_[group];
+    }
+    return group;
+  }
+  // A new group of its own for `id`, which becomes the value's group.
+  GroupId NewGroup(ValueId id);
+  // The current group of `id`, made when it has none.
+  GroupId GroupOf(ValueId id);
+
   // Every text once, by id; the texts lie in textStore_ and never move.
   TextNumbers numbers_;
   TextArena textStore_{64 << 10, 4 << 20};
   // Per value: how many games hold it.
   std::vector<std::uint32_t> holders_;
-  std::vector<ValueId> idAt_;  // by 0-based position
-  // The games of each value at the start, ascending, value after value:
-  // those of `id` from firstGames_[gameStarts_[id]] up to the start of the
-  // next id. A game that has moved away stays listed.
+  // The games' groups. Each value there at the start has a group of its
+  // own, of the same number; a value added later gets one when games first
+  // come to it. A group is joined under another at most once (groups are
+  // only joined as a whole and then stay under it); `groupMoved_` tells
+  // that the join was a MoveValues not yet settled. The value of a group
+  // that is joined under none is `groupValue_`; `valueGroup_` gives each
+  // value's current group (kNoGroup: none, after its games moved away).
+  std::vector<GroupId> groupAt_;  // by 0-based position
+  std::vector<GroupId> groupParent_;
+  std::vector<ValueId> groupValue_;
+  std::vector<std::uint8_t> groupMoved_;
+  std::vector<GroupId> valueGroup_;
+  // Set by the first MoveValues: the games' lists below are no longer
+  // kept, and AppendGames looks at every game.
+  bool grouped_ = false;
+  // Until MoveValues, the games of each value at the start, ascending,
+  // value after value: those of `id` from firstGames_[gameStarts_[id]] up to
+  // the start of the next id. A game that has moved away stays listed.
   std::vector<std::uint32_t> gameStarts_;
   std::vector<std::uint32_t> firstGames_;
   // The games that moved to a value other than their first since, per

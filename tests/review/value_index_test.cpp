@@ -87,5 +87,50 @@ TEST(ValueIndex, FollowsGamesThatMoveToOtherValues) {
   EXPECT_EQ(index.Add("\"Moscow\""), index.IdAt(2));
 }
 
+TEST(ValueIndex, MovesValuesAsAWholeAndTellsWhichGamesMoved) {
+  GameTable games;
+  AddSites(games, {"\"Riga\"", "\"Moskva\"", "\"Riga\"", "\"Tallinn\"",
+                   "\"Moskva\"", "\"Kyiv\""});
+  ValueIndex index(games, HeaderValue::WorkSite);
+  const auto id = [&](std::string_view text) { return index.Add(text); };
+  const auto settle = [&] {
+    std::vector<std::uint8_t> moved(games.gameCount() + 1, 0);
+    index.SettleMoves(moved);
+    return std::vector<std::uint8_t>(moved.begin() + 1, moved.end());
+  };
+
+  // One step: Riga to Moskva and Moskva to Moscow take the games each held
+  // before it (Riga's games stop at Moskva); Tallinn stays, but is moved.
+  const std::vector<ValueIndex::ValueMove> first = {
+      {id("\"Riga\""), id("\"Moskva\"")},
+      {id("\"Moskva\""), id("\"Moscow\"")},
+      {id("\"Tallinn\""), id("\"Tallinn\"")},
+  };
+  index.MoveValues(first);
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 3}), Holders(index, "\"Moskva\""));
+  EXPECT_EQ((std::vector<std::uint32_t>{2, 5}), Holders(index, "\"Moscow\""));
+  EXPECT_EQ((std::vector<std::uint32_t>{}), Holders(index, "\"Riga\""));
+  EXPECT_EQ((std::vector<std::string>{"\"Moscow\"", "\"Moskva\""}),
+            Containing(index, "Mos"));
+  EXPECT_EQ((std::vector<std::string>{}), Containing(index, "Riga"));
+  EXPECT_EQ((std::vector<std::uint8_t>{1, 1, 1, 1, 1, 0}), settle());
+  EXPECT_EQ((std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0}), settle());
+
+  // A game moved on its own is not marked; the next value move takes it
+  // along with the value's other games, and only those are marked.
+  index.Move(6, id("\"Moskva\""));
+  const std::vector<ValueIndex::ValueMove> second = {
+      {id("\"Moskva\""), id("\"Moscow\"")},
+  };
+  index.MoveValues(second);
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 5, 6}),
+            Holders(index, "\"Moscow\""));
+  EXPECT_EQ((std::vector<std::uint8_t>{1, 0, 1, 0, 0, 1}), settle());
+  EXPECT_EQ(id("\"Moscow\""), index.IdAt(1));
+  EXPECT_EQ(id("\"Tallinn\""), index.IdAt(4));
+  EXPECT_EQ((std::vector<std::string>{"\"Moscow\""}), Containing(index, "Mos"));
+  EXPECT_EQ((std::vector<std::string>{}), Containing(index, "Kyiv"));
+}
+
 }  // namespace
 }  // namespace tagmend
