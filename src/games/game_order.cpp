@@ -70,25 +70,33 @@ void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
   }
 }
 
-// The rank of each game's value among the distinct values of `games`, in
-// the order GameLess gives them, on `threads` threads. Each distinct value
-// is compared only while its rank is decided, so ties cost a hash lookup
-// and no comparison: the values are numbered (NumberTexts), then the
-// distinct values are sorted. Gives the number of distinct values in
-// `distinct`.
+// The values of one field ranked: the rank of each game's value among the
+// distinct values, in the order GameLess gives them, and the values'
+// numbers (`numbers` has each game's number until the ranks replace it).
+struct RankedValues {
+  std::vector<std::uint32_t> ranks;  // by the games' places in `games`
+  std::vector<std::uint32_t> numberOfRank;
+  ValueNumbering numbering;
+};
+
+// Ranks the values `valueOf` of `games` on `threads` threads. Each
+// distinct value is compared only while its rank is decided, so ties cost
+// a hash lookup and no comparison: the values are numbered (NumberTexts),
+// then the distinct values are sorted.
 template <typename ValueOf>
-std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
-                                      std::size_t threads,
-                                      std::size_t& distinct) {
+RankedValues RankValues(References games, ValueOf valueOf,
+                        std::size_t threads) {
   NumberedTexts numbered = NumberTexts(
       games.size(), threads, [&](std::size_t i) { return valueOf(*games[i]); });
-  TextNumbers& values = numbered.table;
+  RankedValues ranked;
+  ranked.numbering.numbers = std::move(numbered.table);
+  TextNumbers& values = ranked.numbering.numbers;
   // The distinct values are copied side by side first: the sort then
   // compares bytes that lie close together instead of bytes spread over the
   // whole source.
-  const auto packed =
+  ranked.numbering.storage =
       std::make_unique_for_overwrite<char[]>(values.TextBytes() + 1);
-  values.MoveTexts(packed.get(), threads);
+  values.MoveTexts(ranked.numbering.storage.get(), threads);
   struct Item {
     std::string_view value;
     std::uint32_t number;
@@ -101,17 +109,19 @@ std::vector<std::uint32_t> RankValues(References games, ValueOf valueOf,
   SortInPieces(items, threads,
                [](const Item& a, const Item& b) { return a.value < b.value; });
   std::vector<std::uint32_t> rankOfNumber(items.size());
+  ranked.numberOfRank.resize(items.size());
   for (std::size_t rank = 0; rank < items.size(); ++rank) {
     rankOfNumber[items[rank].number] = static_cast<std::uint32_t>(rank);
+    ranked.numberOfRank[rank] = items[rank].number;
   }
-  std::vector<std::uint32_t>& ranks = numbered.numbers;
+  ranked.ranks = std::move(numbered.numbers);
+  std::vector<std::uint32_t>& ranks = ranked.ranks;
   ParallelFor(ranks.size(), 65536, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       ranks[i] = rankOfNumber[ranks[i]];
     }
   });
-  distinct = items.size();
-  return std::move(ranks);
+  return ranked;
 }
 
 // Stable counting sort of the indices `from` by `keys[index]` (each below
@@ -133,23 +143,27 @@ void CountingSort(const std::vector<std::uint32_t>& from,
 // once, the games are put in rank order by two stable counting passes
 // (Event, then Site), and a run of games with equal values, which keeps the
 // order the games had, is sorted by load number only where it is not so
-// already.
-void SortBySiteEvent(const GameTable& table, References games) {
+// already. Fills `numbering`, when given, with the values' numbers by the
+// games' new places.
+void SortBySiteEvent(const GameTable& table, References games,
+                     SiteEventNumbering* numbering) {
   // The two rankings read the table only, so they run side by side.
-  std::size_t siteCount = 0;
-  std::size_t eventCount = 0;
   const std::size_t threads =
       std::max<std::size_t>(1, std::thread::hardware_concurrency() / 2);
-  std::vector<std::uint32_t> siteRanks;
+  RankedValues sites;
   std::thread siteRanking([&] {
-    siteRanks = RankValues(
+    sites = RankValues(
         games, [&table](const GameRecord& game) { return table.site(game); },
-        threads, siteCount);
+        threads);
   });
-  const std::vector<std::uint32_t> eventRanks = RankValues(
+  RankedValues events = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
-      threads, eventCount);
+      threads);
   siteRanking.join();
+  const std::vector<std::uint32_t>& siteRanks = sites.ranks;
+  const std::vector<std::uint32_t>& eventRanks = events.ranks;
+  const std::size_t siteCount = sites.numberOfRank.size();
+  const std::size_t eventCount = events.numberOfRank.size();
 
   std::vector<std::uint32_t> indices(games.size());
   std::iota(indices.begin(), indices.end(), std::uint32_t{0});
@@ -177,6 +191,22 @@ void SortBySiteEvent(const GameTable& table, References games) {
     runStart = i;
   }
   std::copy(sorted.begin(), sorted.end(), games.begin());
+  if (numbering == nullptr) {
+    return;
+  }
+  // The games of a run share their ranks, so the sort by load number
+  // within a run leaves the game at `i` with the ranks of indices[i].
+  const auto placeBefore =
+      std::make_shared<const std::vector<std::uint32_t>>(std::move(indices));
+  const auto hand = [&](RankedValues& ranked) {
+    ValueNumbering& to = ranked.numbering;
+    to.rankBefore = std::move(ranked.ranks);
+    to.numberOfRank = std::move(ranked.numberOfRank);
+    to.placeBefore = placeBefore;
+    return std::move(to);
+  };
+  numbering->site = hand(sites);
+  numbering->event = hand(events);
 }
 
 // Load order by placing each game at its load number's position, when the
@@ -235,6 +265,16 @@ bool PlaceByLoadNumber(References games) {
 
 }  // namespace
 
+std::vector<std::uint32_t> ValueNumbering::NumberAt() const {
+  std::vector<std::uint32_t> numberAt(size());
+  ParallelFor(size(), 65536, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      numberAt[i] = numberOfRank[rankBefore[(*placeBefore)[i]]];
+    }
+  });
+  return numberAt;
+}
+
 bool GameLess(const GameTable& games, const GameRecord* a, const GameRecord* b,
               SortOrder order) {
   if (a == nullptr || b == nullptr) {
@@ -255,7 +295,7 @@ bool GameLess(const GameTable& games, const GameRecord* a, const GameRecord* b,
 }
 
 void SortGames(std::size_t first, std::size_t last, GameTable& games,
-               SortOrder order) {
+               SortOrder order, SiteEventNumbering* numbering) {
   std::vector<GameRecord*>& references = games.References();
   last = std::min(last, references.size());
   if (first < 1 || last <= first) {
@@ -280,7 +320,9 @@ void SortGames(std::size_t first, std::size_t last, GameTable& games,
     ComparisonSort(games, range, order);
     return;
   }
-  SortBySiteEvent(games, range);
+  SortBySiteEvent(
+      games, range,
+      first == 1 && range.size() == games.gameCount() ? numbering : nullptr);
 }
 
 }  // namespace tagmend

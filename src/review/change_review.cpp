@@ -176,10 +176,13 @@ std::string CandidateLiteral(Rule rule, std::string_view fromText) {
 // since each entry's prompt ends in accept or undo.
 class EntryScanner {
  public:
-  EntryScanner(GameTable& games, ReviewScan scan)
+  // `sorted`, when not empty, numbers the Site and Event values of the
+  // games as they stand; the indexes take them.
+  EntryScanner(GameTable& games, ReviewScan scan, SiteEventNumbering& sorted)
       : games_(games),
         indexed_(scan == ReviewScan::Indexed &&
-                 games.gameCount() <= UINT32_MAX) {}
+                 games.gameCount() <= UINT32_MAX),
+        sorted_(sorted) {}
 
   // Tries `entry` on the games, proposing and (unless silent) showing each
   // change in table order, the Site before the Event within a game.
@@ -318,9 +321,17 @@ class EntryScanner {
                                                      HeaderValue::WorkEvent,
                                                      HeaderValue::WorkRound};
       indexes_.resize(kWhich.size());
+      ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event,
+                                          nullptr};
       ParallelFor(kWhich.size(), 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t slot = begin; slot < end; ++slot) {
-          indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
+          if (numbered[slot] != nullptr &&
+              numbered[slot]->size() == games_.gameCount()) {
+            indexes_[slot] =
+                std::make_unique<ValueIndex>(std::move(*numbered[slot]));
+          } else {
+            indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
+          }
         }
       });
       // Threads that end leave what they freed in heaps of their own (the
@@ -511,6 +522,7 @@ class EntryScanner {
 
   GameTable& games_;
   bool indexed_;  // false: every game is tried
+  SiteEventNumbering& sorted_;
   // Site, Event, Round; made when the first entry tries a value.
   std::vector<std::unique_ptr<ValueIndex>> indexes_;
   std::vector<std::uint32_t> proposedGames_;
@@ -638,7 +650,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
   ReviewProgress progress(console, table.entryCount() >= first
                                        ? table.entryCount() - first + 1
                                        : 0);
-  EntryScanner scanner(games, scan);
+  EntryScanner scanner(games, scan, state.sortedValues);
   for (std::size_t e = first; e <= table.entryCount(); ++e) {
     progress.Update(e - first);
     const ChangeEntry& entry = table.At(e);
@@ -659,6 +671,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     }
   }
   scanner.Settle();
+  state.sortedValues = SiteEventNumbering();
   progress.Clear();
   if (state.batch) {
     return;

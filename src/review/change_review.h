@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "games/game_order.h"
 #include "games/game_table.h"
 #include "review/change_log.h"
 #include "table/change_table.h"
@@ -45,6 +46,10 @@ struct ReviewState {
   bool batch = false;
   ChangeLog* changeLog = nullptr;
   std::optional<FlagArray> listedGames;
+  // The Site and Event values as the sort before the review numbered them
+  // (empty: none); the review takes them instead of numbering them again,
+  // and empties them when it ends.
+  SiteEventNumbering sortedValues;
 };
 
 // How the review finds the games an entry changes. Both give the same

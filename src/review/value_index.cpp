@@ -21,8 +21,19 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
   numbers_ = std::move(numbered.table);
   numbers_.MoveTexts(textStore_.Allocate(numbers_.TextBytes()),
                      std::thread::hardware_concurrency());
+  Build(std::move(numbered.numbers));
+}
+
+ValueIndex::ValueIndex(ValueNumbering numbering)
+    : numbers_(std::move(numbering.numbers)),
+      firstTexts_(std::move(numbering.storage)) {
+  Build(numbering.NumberAt());
+}
+
+void ValueIndex::Build(std::vector<std::uint32_t> numberAt) {
+  const std::size_t count = numberAt.size();
   holders_.assign(ValueCount(), 0);
-  groupAt_ = std::move(numbered.numbers);
+  groupAt_ = std::move(numberAt);
   for (const ValueId id : groupAt_) {
     ++holders_[id];
   }

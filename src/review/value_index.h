@@ -17,11 +17,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "games/game_order.h"
 #include "games/game_table.h"
 #include "support/text_numbers.h"
 
@@ -35,6 +37,9 @@ class ValueIndex {
   // numbering the values on the machine's threads.
   // REQUIRES: gameCount() fits in 32 bits.
   ValueIndex(GameTable& games, HeaderValue which);
+  // Indexes the values `numbering` holds, a numbering of the values of one
+  // field of the games as they stand.
+  explicit ValueIndex(ValueNumbering numbering);
   // The lookup refers to the texts where they lie, so an index stays put.
   ValueIndex(const ValueIndex&) = delete;
   ValueIndex& operator=(const ValueIndex&) = delete;
@@ -84,6 +89,9 @@ class ValueIndex {
   // Whether the game at 1-based `position` is among the first games of
   // `id`.
   bool InFirstGames(ValueId id, std::uint32_t position) const;
+  // Lists the games, whose values' numbers are `numberAt` by 0-based
+  // position, and fills the buckets.
+  void Build(std::vector<std::uint32_t> numberAt);
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
@@ -101,8 +109,10 @@ class ValueIndex {
   // The current group of `id`, made when it has none.
   GroupId GroupOf(ValueId id);
 
-  // Every text once, by id; the texts lie in textStore_ and never move.
+  // Every text once, by id; the texts lie in textStore_ (or, those there
+  // at the start, in firstTexts_) and never move.
   TextNumbers numbers_;
+  std::unique_ptr<char[]> firstTexts_;
   TextArena textStore_{64 << 10, 4 << 20};
   // Per value: how many games hold it.
   std::vector<std::uint32_t> holders_;

@@ -339,7 +339,8 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Temporary sort to Site/Event...");
-  SortGames(1, run.games.gameCount(), run.games, SortOrder::SiteEvent);
+  SortGames(1, run.games.gameCount(), run.games, SortOrder::SiteEvent,
+            &run.review.sortedValues);
 
   LoadTable(console, run);
 

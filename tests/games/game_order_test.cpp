@@ -244,8 +244,25 @@ TEST(SortGames, MatchesComparisonSortOnVariedTables) {
       for (const SortOrder order : {SortOrder::SiteEvent, SortOrder::Load}) {
         const std::vector<GameRecord*> expected =
             ComparisonOrder(games, first, last, order);
-        SortGames(first, last, games, order);
+        SiteEventNumbering numbering;
+        SortGames(first, last, games, order, &numbering);
         ASSERT_EQ(expected, games.References());
+        // A Site and Event sort of the whole table numbers the values by
+        // the games' new positions; any other sort numbers nothing.
+        const bool whole =
+            order == SortOrder::SiteEvent && first == 1 && last == count;
+        for (const auto& [numbered, value] :
+             {std::pair{&numbering.site, HeaderValue::Site},
+              std::pair{&numbering.event, HeaderValue::Event}}) {
+          ASSERT_EQ(whole ? count : 0, numbered->size());
+          const std::vector<std::uint32_t> numberAt = numbered->NumberAt();
+          for (std::size_t i = 0; i < numberAt.size(); ++i) {
+            const std::string_view text = games.Value(games.At(i + 1), value);
+            ASSERT_EQ(text, numbered->numbers.texts()[numberAt[i]]);
+            ASSERT_EQ(numberAt[i],
+                      numbered->numbers.Find(text, TextNumbers::HashOf(text)));
+          }
+        }
       }
       std::shuffle(games.References().begin(), games.References().end(),
                    random);

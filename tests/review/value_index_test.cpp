@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "games/game_order.h"
 
 namespace tagmend {
 namespace {
@@ -58,6 +62,34 @@ TEST(ValueIndex, FindsEachDistinctValueThatContainsTheLiteral) {
   for (const auto& [literal, expected] : cases) {
     SCOPED_TRACE(literal);
     EXPECT_EQ(expected, Containing(index, literal));
+  }
+}
+
+// An index made from the numbering of a sort finds what one that numbers
+// the values itself finds.
+TEST(ValueIndex, TakesTheNumberingOfTheSort) {
+  GameTable games;
+  const std::vector<std::string> sites = {"\"Riga\"", "\"Moskva\"", "\"Riga\"",
+                                          "\"Mos\"", "\"Berlin\""};
+  for (const std::string& site : sites) {
+    GameRecord& game = games.AddGame("[Event \"\"]\r\n");
+    games.SetValue(game, HeaderValue::Site, site);
+    games.SetValue(game, HeaderValue::WorkSite, site);
+    games.SetValue(game, HeaderValue::Event, "\"E\"");
+  }
+  SiteEventNumbering numbering;
+  SortGames(1, games.gameCount(), games, SortOrder::SiteEvent, &numbering);
+  ValueIndex taken(std::move(numbering.site));
+  ValueIndex own(games, HeaderValue::WorkSite);
+  for (const char* literal : {"", "i", "Mos", "Riga", "X"}) {
+    SCOPED_TRACE(literal);
+    EXPECT_EQ(Containing(own, literal), Containing(taken, literal));
+  }
+  for (const std::string& site : sites) {
+    EXPECT_EQ(Holders(own, site), Holders(taken, site));
+  }
+  for (std::size_t position = 1; position <= games.gameCount(); ++position) {
+    EXPECT_EQ(own.Text(own.IdAt(position)), taken.Text(taken.IdAt(position)));
   }
 }
 
