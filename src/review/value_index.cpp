@@ -122,8 +122,13 @@ void ValueIndex::Chain(Buckets& buckets, ValueId id) {
 void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
                          std::string_view literal,
                          std::vector<ValueId>& ids) const {
+  // A bucket of runs of one or two characters, and its chain, holds
+  // exactly the values that contain its run: a literal of that length needs
+  // no search.
+  const bool exact = literal.size() == buckets.runLength && literal.size() < 3;
   const auto holds = [&](ValueId id) {
-    return holders_[id] > 0 && Text(id).find(literal) != std::string::npos;
+    return holders_[id] > 0 &&
+           (exact || Text(id).find(literal) != std::string::npos);
   };
   for (std::uint32_t v = buckets.starts[bucket]; v < buckets.starts[bucket + 1];
        ++v) {
