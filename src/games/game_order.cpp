@@ -173,24 +173,46 @@ void SortBySiteEvent(const GameTable& table, References games,
   std::vector<std::uint32_t>().swap(byEvent);
 
   std::vector<GameRecord*> sorted(games.size());
-  for (std::size_t i = 0; i < games.size(); ++i) {
-    sorted[i] = games[indices[i]];
-  }
-  std::size_t runStart = 0;
-  for (std::size_t i = 1; i <= sorted.size(); ++i) {
-    if (i < sorted.size() &&
-        siteRanks[indices[i]] == siteRanks[indices[runStart]] &&
-        eventRanks[indices[i]] == eventRanks[indices[runStart]]) {
-      continue;
-    }
-    const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
-    const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(i);
-    if (!std::is_sorted(first, last, LoadLess)) {
-      std::sort(first, last, LoadLess);
-    }
-    runStart = i;
-  }
-  std::copy(sorted.begin(), sorted.end(), games.begin());
+  constexpr std::size_t kGamesPerThread = 65536;
+  ParallelFor(games.size(), kGamesPerThread,
+              [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                  sorted[i] = games[indices[i]];
+                }
+              });
+  const auto sameValues = [&](std::size_t a, std::size_t b) {
+    return siteRanks[indices[a]] == siteRanks[indices[b]] &&
+           eventRanks[indices[a]] == eventRanks[indices[b]];
+  };
+  // Each piece takes the runs that start in it, to their ends.
+  ParallelFor(
+      games.size(), kGamesPerThread, [&](std::size_t begin, std::size_t end) {
+        std::size_t runStart = begin;
+        while (runStart < end && runStart > 0 &&
+               sameValues(runStart, runStart - 1)) {
+          ++runStart;
+        }
+        while (runStart < end) {
+          std::size_t runEnd = runStart + 1;
+          while (runEnd < sorted.size() && sameValues(runEnd, runStart)) {
+            ++runEnd;
+          }
+          const auto first =
+              sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
+          const auto last =
+              sorted.begin() + static_cast<std::ptrdiff_t>(runEnd);
+          if (!std::is_sorted(first, last, LoadLess)) {
+            std::sort(first, last, LoadLess);
+          }
+          runStart = runEnd;
+        }
+      });
+  ParallelFor(games.size(), kGamesPerThread,
+              [&](std::size_t begin, std::size_t end) {
+                std::copy(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                          sorted.begin() + static_cast<std::ptrdiff_t>(end),
+                          games.begin() + static_cast<std::ptrdiff_t>(begin));
+              });
   if (numbering == nullptr) {
     return;
   }

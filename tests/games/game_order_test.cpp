@@ -146,10 +146,12 @@ TEST(SortGames, NullReferenceInRangeIsNilSort) {
   EXPECT_EQ(2, others.At(1).loadNumber);
 }
 
-// A large table: shuffled, already sorted and all equal; the second sort
-// restores the exact load order each time.
+// A large table: shuffled, already sorted and all equal, its references
+// shuffled first (so that the games of a value, which may reach across the
+// pieces the sort shares out over threads, are out of load order); the
+// second sort restores the exact load order each time.
 TEST(SortGames, LargeTablesSortAndSortBack) {
-  constexpr std::size_t kGames = 100000;
+  constexpr std::size_t kGames = 300000;
   std::mt19937 random(7);
   std::vector<std::string> shuffled;
   std::vector<std::string> ascending;
@@ -160,6 +162,7 @@ TEST(SortGames, LargeTablesSortAndSortBack) {
   std::vector<std::string> equal(kGames, "\"Same\"");
   for (const auto* sites : {&shuffled, &ascending, &equal}) {
     GameTable games = TableOf(*sites);
+    std::shuffle(games.References().begin(), games.References().end(), random);
     SortGames(1, games.gameCount(), games, SortOrder::SiteEvent);
     for (std::size_t i = 2; i <= games.gameCount(); ++i) {
       ASSERT_TRUE(
