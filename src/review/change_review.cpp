@@ -133,14 +133,21 @@ std::vector<Field> FieldsOf(SectionFields fields) {
   return {};
 }
 
-// A text that every value a rule can change, or end the run on, contains;
-// empty when there is none (every value is a candidate). Replace,
-// Substitution and Exchange need their first value; a pattern needs the
-// longest run of its exact characters, and a mask that could reach "Bad
-// Mask" or "Pattern does not match mask" gives none.
-std::string CandidateLiteral(Rule rule, std::string_view fromText) {
+// What every value a rule can change, or end the run on, holds: a text it
+// contains (empty when there is none: every value is a candidate) and, for
+// a mask pattern, a shape (ValueIndex::ShapeOf) its shape contains (empty
+// when shorter than three characters). Replace, Substitution and Exchange
+// need their first value; a pattern needs the longest run of its exact
+// characters and the longest run of its mask that asks for a digit, a
+// capital, a small letter or an exact character; a mask that could reach
+// "Bad Mask" or "Pattern does not match mask" gives neither.
+struct Candidates {
+  std::string literal;
+  std::string shape;
+};
+Candidates CandidateTexts(Rule rule, std::string_view fromText) {
   if (rule != &PatternRule && rule != &RoundDropRule) {
-    return std::string(fromText);
+    return {std::string(fromText), {}};
   }
   constexpr std::size_t kMaskCapacity = 31;
   const PatternMask pattern = BuildPatternMask(fromText);
@@ -149,6 +156,24 @@ std::string CandidateLiteral(Rule rule, std::string_view fromText) {
   if (mask.size() != exact.size() ||
       mask.find_first_not_of("NnAaXxEe?") != std::string_view::npos) {
     return {};
+  }
+  std::string shape;
+  std::string run;
+  for (std::size_t at = 0; at <= mask.size(); ++at) {
+    const char ch = at < mask.size() ? mask[at] : '?';
+    if (ch == 'X' || ch == 'x' || ch == '?') {
+      if (run.size() > shape.size()) {
+        shape = run;
+      }
+      run.clear();
+    } else {
+      run += ch == 'N' || ch == 'n'   ? '0'
+             : ch == 'A' || ch == 'a' ? ch
+                                      : ValueIndex::ShapeOf(exact[at]);
+    }
+  }
+  if (shape.size() < 3) {
+    shape.clear();
   }
   std::size_t best = 0;
   std::size_t bestLength = 0;
@@ -167,7 +192,7 @@ std::string CandidateLiteral(Rule rule, std::string_view fromText) {
     }
     at = end;
   }
-  return std::string(exact.substr(best, bestLength));
+  return {std::string(exact.substr(best, bestLength)), std::move(shape)};
 }
 
 // Finds and changes the games of each entry, and accepts or undoes the
@@ -339,7 +364,7 @@ class EntryScanner {
       // grows.
       malloc_trim(0);
     }
-    const std::string literal = CandidateLiteral(rule, context.fromText);
+    const Candidates candidates = CandidateTexts(rule, context.fromText);
     RuleContext probe = context;
     probe.silent = true;
     bool faulty = false;
@@ -347,7 +372,11 @@ class EntryScanner {
       ValueIndex& index = *indexes_[field.slot];
       ForgetOutcomes(field.slot);
       candidates_.clear();
-      index.FindContaining(literal, candidates_);
+      if (candidates.shape.empty()) {
+        index.FindContaining(candidates.literal, candidates_);
+      } else {
+        index.FindShaped(candidates.literal, candidates.shape, candidates_);
+      }
       std::string value;
       for (const ValueIndex::ValueId id : candidates_) {
         value.assign(index.Text(id));

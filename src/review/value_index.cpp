@@ -61,11 +61,15 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt) {
          (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
     ++triples_.bits;
   }
+  shapes_ = triples_;
+  shapes_.byShape = true;
   pairs_.runLength = 2;
   // The sets of buckets only read the texts: side by side.
+  std::thread shapes([this] { Fill(shapes_, std::size_t{1} << shapes_.bits); });
   std::thread pairs([this] { Fill(pairs_, std::size_t{1} << 16); });
   std::thread bytes([this] { Fill(bytes_, 256); });
   Fill(triples_, std::size_t{1} << triples_.bits);
+  shapes.join();
   pairs.join();
   bytes.join();
   built_ = true;
@@ -120,15 +124,29 @@ void ValueIndex::Chain(Buckets& buckets, ValueId id) {
 }
 
 void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
-                         std::string_view literal,
+                         std::string_view literal, std::string_view shape,
                          std::vector<ValueId>& ids) const {
   // A bucket of runs of one or two characters, and its chain, holds
   // exactly the values that contain its run: a literal of that length needs
   // no search.
-  const bool exact = literal.size() == buckets.runLength && literal.size() < 3;
+  const bool exact = !buckets.byShape && literal.size() == buckets.runLength &&
+                     literal.size() < 3;
+  const auto shaped = [&](std::string_view text) {
+    for (std::size_t at = 0; at + shape.size() <= text.size(); ++at) {
+      std::size_t i = 0;
+      while (i < shape.size() && ShapeOf(text[at + i]) == shape[i]) {
+        ++i;
+      }
+      if (i == shape.size()) {
+        return true;
+      }
+    }
+    return false;
+  };
   const auto holds = [&](ValueId id) {
     return holders_[id] > 0 &&
-           (exact || Text(id).find(literal) != std::string::npos);
+           (exact || Text(id).find(literal) != std::string::npos) &&
+           (shape.empty() || shaped(Text(id)));
   };
   for (std::uint32_t v = buckets.starts[bucket]; v < buckets.starts[bucket + 1];
        ++v) {
@@ -147,6 +165,19 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
   }
 }
 
+std::pair<std::uint32_t, std::size_t> ValueIndex::Smallest(
+    const Buckets& buckets, std::string_view text) {
+  std::uint32_t best = 0;
+  std::size_t bestSize = SIZE_MAX;
+  buckets.ForEachBucket(text, [&](std::uint32_t bucket) {
+    if (buckets.SizeOf(bucket) < bestSize) {
+      best = bucket;
+      bestSize = buckets.SizeOf(bucket);
+    }
+  });
+  return {best, bestSize};
+}
+
 ValueIndex::ValueId ValueIndex::Add(std::string_view text) {
   const std::uint64_t hash = TextNumbers::HashOf(text);
   const ValueId found = numbers_.Find(text, hash);
@@ -163,6 +194,7 @@ ValueIndex::ValueId ValueIndex::AddNew(std::string_view text,
   valueGroup_.push_back(kNoGroup);
   if (built_) {
     Chain(triples_, id);
+    Chain(shapes_, id);
     Chain(pairs_, id);
     Chain(bytes_, id);
   }
@@ -220,15 +252,26 @@ void ValueIndex::FindContaining(std::string_view literal,
   const Buckets& buckets = literal.size() == 1   ? bytes_
                            : literal.size() == 2 ? pairs_
                                                  : triples_;
-  std::uint32_t best = 0;
-  std::size_t bestSize = SIZE_MAX;
-  buckets.ForEachBucket(literal, [&](std::uint32_t bucket) {
-    if (buckets.SizeOf(bucket) < bestSize) {
-      best = bucket;
-      bestSize = buckets.SizeOf(bucket);
+  Collect(buckets, Smallest(buckets, literal).first, literal, {}, ids);
+}
+
+void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
+                            std::vector<ValueId>& ids) const {
+  // The shortest bucket of the shape's runs, or of the literal's when it is
+  // shorter; every candidate is tested for both.
+  auto [bucket, size] = Smallest(shapes_, shape);
+  const Buckets* buckets = &shapes_;
+  if (!literal.empty()) {
+    const Buckets& own = literal.size() == 1   ? bytes_
+                         : literal.size() == 2 ? pairs_
+                                               : triples_;
+    const auto [ownBucket, ownSize] = Smallest(own, literal);
+    if (ownSize < size) {
+      bucket = ownBucket;
+      buckets = &own;
     }
-  });
-  Collect(buckets, best, literal, ids);
+  }
+  Collect(*buckets, bucket, literal, shape, ids);
 }
 
 void ValueIndex::AppendGames(ValueId id,

@@ -9,6 +9,11 @@
 // working value is moved to it (a new value is added), and a value that no
 // game holds any more is skipped.
 //
+// A second index of runs of three finds the values by their shape (each
+// digit read as '0', each capital as 'A', each small letter as 'a'): the
+// values a mask pattern can match are those whose shape holds the
+// pattern's.
+//
 // The games can also move value by value (MoveValues), without a step per
 // game: each game belongs to a group, a value's games are the groups joined
 // under the value's current group, and moving a value joins its group
@@ -64,6 +69,22 @@ class ValueIndex {
   // holds. In no particular order.
   void FindContaining(std::string_view literal,
                       std::vector<ValueId>& ids) const;
+  // The same, of the values whose shape also contains `shape` (itself a
+  // shape, three characters or more).
+  void FindShaped(std::string_view literal, std::string_view shape,
+                  std::vector<ValueId>& ids) const;
+
+  // The shape of a byte: '0' for a digit, 'A' for a capital, 'a' for a
+  // small letter (ASCII), any other byte itself.
+  static char ShapeOf(char ch) {
+    if (ch >= '0' && ch <= '9') {
+      return '0';
+    }
+    if (ch >= 'A' && ch <= 'Z') {
+      return 'A';
+    }
+    return ch >= 'a' && ch <= 'z' ? 'a' : ch;
+  }
 
   // Appends to `positions` the 1-based positions of the games that hold
   // `id`, each once, in no particular order. After MoveValues it looks at
@@ -154,7 +175,8 @@ class ValueIndex {
   static constexpr std::uint32_t kChains = 1 << 16;
   struct Buckets {
     std::size_t runLength = 1;
-    unsigned bits = 0;  // of the hash of a run of three
+    bool byShape = false;  // runs of the texts' shapes
+    unsigned bits = 0;     // of the hash of a run of three
     std::vector<std::uint32_t> starts;
     std::vector<ValueId> values;
     std::vector<std::uint32_t> laterHead;  // by chain
@@ -167,8 +189,8 @@ class ValueIndex {
     // The bucket of the run of `runLength` characters at 0-based `at`.
     std::uint32_t BucketAt(std::string_view text, std::size_t at) const {
       const auto byte = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(
-            static_cast<unsigned char>(text[at + i]));
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(
+            byShape ? ShapeOf(text[at + i]) : text[at + i]));
       };
       if (runLength == 1) {
         return byte(0);
@@ -196,11 +218,17 @@ class ValueIndex {
   // Chains the value `id`, added after the buckets were filled, in them.
   void Chain(Buckets& buckets, ValueId id);
   // Appends to `ids` the values of `bucket` that some game holds and whose
-  // text contains `literal`.
+  // text contains `literal` and shape `shape` (when not empty).
   void Collect(const Buckets& buckets, std::uint32_t bucket,
-               std::string_view literal, std::vector<ValueId>& ids) const;
+               std::string_view literal, std::string_view shape,
+               std::vector<ValueId>& ids) const;
+  // The bucket of `buckets` with the fewest values among those of the runs
+  // of `text`, and how many it has.
+  static std::pair<std::uint32_t, std::size_t> Smallest(const Buckets& buckets,
+                                                        std::string_view text);
 
   Buckets triples_;
+  Buckets shapes_;  // runs of three of the shapes
   Buckets pairs_;
   Buckets bytes_;
   struct LaterNode {

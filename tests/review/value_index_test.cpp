@@ -65,6 +65,51 @@ TEST(ValueIndex, FindsEachDistinctValueThatContainsTheLiteral) {
   }
 }
 
+// Shapes read digits as '0', capitals as 'A' and small letters as 'a';
+// a value is found when its shape and its text hold both.
+TEST(ValueIndex, FindsValuesByTheirShape) {
+  GameTable games;
+  AddSites(games,
+           {"\"Riga 1895/96\"", "\"https://x.org/96\"", "\"Moskva 2001/02\"",
+            "\"URS-ch\"", "\"Tallinn\"", "\"Kraków 1999/2000\""});
+  ValueIndex index(games, HeaderValue::WorkSite);
+  const auto shaped = [&](std::string_view literal, std::string_view shape) {
+    std::vector<ValueIndex::ValueId> ids;
+    index.FindShaped(literal, shape, ids);
+    std::vector<std::string> texts;
+    for (const ValueIndex::ValueId id : ids) {
+      texts.emplace_back(index.Text(id));
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  const struct {
+    const char* literal;
+    const char* shape;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"/",
+       "0000/00",
+       {"\"Kraków 1999/2000\"", "\"Moskva 2001/02\"", "\"Riga 1895/96\""}},
+      {"",
+       "0000/00",
+       {"\"Kraków 1999/2000\"", "\"Moskva 2001/02\"", "\"Riga 1895/96\""}},
+      {"/", "a/00", {"\"https://x.org/96\""}},
+      {"-", "AAA-aa", {"\"URS-ch\""}},
+      {"", "Aaaaaaa\"", {"\"Tallinn\""}},
+      {"20", "0000/00", {"\"Kraków 1999/2000\"", "\"Moskva 2001/02\""}},
+      {"",
+       "\xc3\xb3"
+       "a 0",
+       {"\"Kraków 1999/2000\""}},
+      {"", "000/0000/", {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.literal) + " " + row.shape);
+    EXPECT_EQ(row.found, shaped(row.literal, row.shape));
+  }
+}
+
 // An index made from the numbering of a sort finds what one that numbers
 // the values itself finds.
 TEST(ValueIndex, TakesTheNumberingOfTheSort) {
