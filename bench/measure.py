@@ -161,6 +161,10 @@ def one_run(a, work, source, table, answers):
         os.remove(os.path.join(work, "Trialout.txt"))
     except FileNotFoundError:
         pass
+    # A file system mounted with online discard frees a removed file's
+    # blocks when it next commits: done here, so that the next run's own
+    # sync does not wait for it.
+    os.sync()
     ok = not run["timeout"] and run["rc"] == 0 and "gap" in run["marks"]
     run["state"] = "ok" if ok else "timeout" if run["timeout"] else "failed (exit %d)" % run["rc"]
     return run
@@ -203,8 +207,10 @@ def main():
         for rep in range(a.reps):
             c1 = timed('cat "%s" > "%s"' % (src, copy))
             os.remove(copy)
+            os.sync()
             c2 = timed('cat "%s" > "%s" && sync "%s"' % (src, copy, copy))
             os.remove(copy)
+            os.sync()
             copies.append((c1, c2))
             for k in kinds:
                 if k in stopped:  # a run out of time is not repeated
