@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "games/game_reader.h"
+#include "games/header_values.h"
 
 namespace tagmend {
 
@@ -104,9 +105,14 @@ void ReadPartGames(const LineSource& source, std::size_t begin,
   std::string text;
   try {
     for (;;) {
+      const std::size_t before = part.games.gameCount();
       ReadGame(console, lines, part.state, part.games, text);
       if (out.tellp() > 0 || lines.overran()) {
         return;
+      }
+      // The values are taken while the text is at hand.
+      for (std::size_t i = before + 1; i <= part.games.gameCount(); ++i) {
+        ExtractInTextHeaderValues(part.games, part.games.At(i));
       }
       if (part.state.endOfInput) {
         part.taken = next == nullptr;

@@ -87,6 +87,9 @@ class GameRecord {
   bool proposed = false;  // the entry under review proposed a change
   bool changed = false;   // the header text is to be rewritten
   bool marked = false;    // a Marked tag is to be added
+  // The header values were taken as the game was read, all of them from
+  // its text (ExtractInTextHeaderValues).
+  bool valuesTaken = false;
 };
 
 // Storage handed out in pieces from large blocks, freed all at once. Blocks

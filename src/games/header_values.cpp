@@ -1,7 +1,10 @@
 #include "games/header_values.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/parallel_for.h"
@@ -70,10 +73,28 @@ void StoreHeaderValues(GameTable& games, GameRecord& game,
   }
 }
 
+// Whether every value of `spans` can be referred to in the text.
+bool StaysInText(const ValueSpans& spans) {
+  for (int v = 0; v < 3; ++v) {
+    if (!GameTable::StaysInText(spans.offset[v], spans.size[v])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void ExtractHeaderValues(GameTable& games, GameRecord& game) {
   StoreHeaderValues(games, game, FindHeaderValues(game.text()));
+}
+
+void ExtractInTextHeaderValues(GameTable& games, GameRecord& game) {
+  const ValueSpans spans = FindHeaderValues(game.text());
+  if (StaysInText(spans)) {
+    StoreHeaderValues(games, game, spans);
+    game.valuesTaken = true;
+  }
 }
 
 void ExtractAllHeaderValues(GameTable& games) {
@@ -81,28 +102,29 @@ void ExtractAllHeaderValues(GameTable& games) {
   // that found them; the others, whose long values go to the table's pool,
   // get theirs afterwards on this thread, in load order.
   const std::size_t count = games.gameCount();
-  std::vector<ValueSpans> spans(count);
-  std::vector<char> pooled(count, 0);
+  std::mutex mutex;
+  std::vector<std::pair<std::size_t, ValueSpans>> pooled;
   ParallelFor(count, 50000, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::pair<std::size_t, ValueSpans>> own;
     for (std::size_t i = begin; i < end; ++i) {
       GameRecord& game = games.At(i + 1);
-      spans[i] = FindHeaderValues(game.text());
-      bool inText = true;
-      for (int v = 0; v < 3; ++v) {
-        inText = inText &&
-                 GameTable::StaysInText(spans[i].offset[v], spans[i].size[v]);
+      if (game.valuesTaken) {
+        continue;
       }
-      if (inText) {
-        StoreHeaderValues(games, game, spans[i]);
+      const ValueSpans spans = FindHeaderValues(game.text());
+      if (StaysInText(spans)) {
+        StoreHeaderValues(games, game, spans);
       } else {
-        pooled[i] = 1;
+        own.emplace_back(i, spans);
       }
     }
+    const std::lock_guard<std::mutex> lock(mutex);
+    pooled.insert(pooled.end(), own.begin(), own.end());
   });
-  for (std::size_t i = 0; i < count; ++i) {
-    if (pooled[i] != 0) {
-      StoreHeaderValues(games, games.At(i + 1), spans[i]);
-    }
+  std::sort(pooled.begin(), pooled.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [i, spans] : pooled) {
+    StoreHeaderValues(games, games.At(i + 1), spans);
   }
 }
 

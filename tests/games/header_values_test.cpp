@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "games/game_table.h"
 
@@ -88,6 +89,40 @@ TEST(ExtractHeaderValues, WorkingValuesAreSeparateCopies) {
   EXPECT_EQ("\"E\"", games.event(game));
   EXPECT_EQ("\"Z\"", games.workSite(game));
   EXPECT_EQ("\"E\"x", games.workEvent(game));
+}
+
+// Values taken as the games are read are those the pass over the table
+// gives; a game with a value too long to stay in its text is left to the
+// pass, which stores such values in load order.
+TEST(ExtractHeaderValues, TakenAsReadOrByThePassAlike) {
+  const std::string longSite(300, 's');
+  const std::vector<std::string> texts = {
+      Roster("Open", "Moscow", "D", "3"), Roster("E", longSite, "D", "R"),
+      Roster("", "?", "?", "?"), Roster("E2", longSite + "t", "D", "1")};
+  GameTable expected;
+  GameTable taken;
+  for (const std::string& text : texts) {
+    expected.AddGame(text);
+    ExtractInTextHeaderValues(taken, taken.AddGame(text));
+  }
+  EXPECT_TRUE(taken.At(1).valuesTaken);
+  EXPECT_FALSE(taken.At(2).valuesTaken);
+  EXPECT_TRUE(taken.At(3).valuesTaken);
+  EXPECT_FALSE(taken.At(4).valuesTaken);
+  ExtractAllHeaderValues(expected);
+  ExtractAllHeaderValues(taken);
+  for (std::size_t i = 1; i <= texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const HeaderValue value :
+         {HeaderValue::Site, HeaderValue::Event, HeaderValue::Round,
+          HeaderValue::WorkSite, HeaderValue::WorkEvent,
+          HeaderValue::WorkRound}) {
+      EXPECT_EQ(expected.Value(expected.At(i), value),
+                taken.Value(taken.At(i), value));
+    }
+  }
+  EXPECT_EQ(expected.PoolNumber("\"" + longSite + "t\""),
+            taken.PoolNumber("\"" + longSite + "t\""));
 }
 
 }  // namespace
