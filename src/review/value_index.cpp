@@ -247,11 +247,8 @@ void ValueIndex::FindContaining(std::string_view literal,
     return;
   }
   // Every value that contains the literal is listed in the bucket of each
-  // of its runs: the shortest bucket's values are the candidates. A literal
-  // too short for a run of three is a run of its own.
-  const Buckets& buckets = literal.size() == 1   ? bytes_
-                           : literal.size() == 2 ? pairs_
-                                                 : triples_;
+  // of its runs: the shortest bucket's values are the candidates.
+  const Buckets& buckets = BucketsFor(literal);
   Collect(buckets, Smallest(buckets, literal).first, literal, {}, ids);
 }
 
@@ -262,9 +259,7 @@ void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
   auto [bucket, size] = Smallest(shapes_, shape);
   const Buckets* buckets = &shapes_;
   if (!literal.empty()) {
-    const Buckets& own = literal.size() == 1   ? bytes_
-                         : literal.size() == 2 ? pairs_
-                                               : triples_;
+    const Buckets& own = BucketsFor(literal);
     const auto [ownBucket, ownSize] = Smallest(own, literal);
     if (ownSize < size) {
       bucket = ownBucket;

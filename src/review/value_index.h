@@ -222,6 +222,13 @@ class ValueIndex {
   void Collect(const Buckets& buckets, std::uint32_t bucket,
                std::string_view literal, std::string_view shape,
                std::vector<ValueId>& ids) const;
+  // The buckets that find a literal: those of its runs of three, or, for a
+  // literal too short for one, of the literal itself.
+  const Buckets& BucketsFor(std::string_view literal) const {
+    return literal.size() == 1   ? bytes_
+           : literal.size() == 2 ? pairs_
+                                 : triples_;
+  }
   // The bucket of `buckets` with the fewest values among those of the runs
   // of `text`, and how many it has.
   static std::pair<std::uint32_t, std::size_t> Smallest(const Buckets& buckets,
