@@ -71,8 +71,8 @@ void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
 }
 
 // The values of one field ranked: the rank of each game's value among the
-// distinct values, in the order GameLess gives them, and the values'
-// numbers (`numbers` has each game's number until the ranks replace it).
+// distinct values, in the order GameLess gives them, the number in
+// `numbering` of the value of each rank, and the numbering itself.
 struct RankedValues {
   std::vector<std::uint32_t> ranks;  // by the games' places in `games`
   std::vector<std::uint32_t> numberOfRank;
