@@ -125,8 +125,7 @@ SourceFault ReadRange(int fd, char* target, std::size_t offset,
 SourceFault ReadWhole(int fd, char* target, std::size_t size, int& errorCode) {
   constexpr std::size_t kLeastPerThread = std::size_t{32} << 20;
   const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
-      size / kLeastPerThread + 1);
+      std::thread::hardware_concurrency(), 1, size / kLeastPerThread + 1);
   const std::size_t step = (size + threads - 1) / threads;
   std::vector<SourceFault> faults(threads, SourceFault::None);
   std::vector<int> codes(threads, 0);
