@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -88,6 +89,21 @@ void Destination::Discard() {
 
 namespace {
 
+// Asks the processor to bring the lines of `text` and the bytes after it
+// into its cache: the texts of games that grew lie wherever their rewrite
+// put them, in table order, and the source's bytes have long left the
+// cache, so a game whose text is asked for in time costs no wait when it is
+// copied out.
+void PrefetchText(std::string_view text) {
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kMostBytes = 4096;
+  const std::size_t bytes = std::min(text.size(), kMostBytes);
+  for (std::size_t at = 0; at < bytes; at += kLine) {
+    __builtin_prefetch(text.data() + at);
+  }
+  __builtin_prefetch(text.data() + text.size());
+}
+
 // Writes everything and completes the destination; the system's error
 // number, or 0. On failure the destination is left as it was before. Games
 // whose texts follow each other in the source's bytes with one CR LF
@@ -99,12 +115,18 @@ int WriteAndComplete(Destination& file, const GameTable& games,
   constexpr std::string_view kLineEnd = "\r\n";
   // A piece is cut at about this size, so that the progress moves.
   constexpr std::size_t kMostPerPiece = std::size_t{64} << 20;
+  // The texts of this many games ahead are asked for early.
+  constexpr std::size_t kReadAhead = 32;
   bool written = file.Put(kLineEnd);
   const char* runStart = nullptr;  // output pending from here...
   const char* runEnd = nullptr;    // ...to here, a game text's end
-  for (std::size_t i = 1; written && i <= games.gameCount(); ++i) {
+  const std::size_t count = games.gameCount();
+  for (std::size_t i = 1; written && i <= count; ++i) {
     if (i % 4096 == 0) {
       progress.Update(i, i);
+    }
+    if (i + kReadAhead <= count) {
+      PrefetchText(games.At(i + kReadAhead).text());
     }
     const std::string_view text = games.At(i).text();
     if (runStart != nullptr && games.Adjoining(runEnd, text.data()) &&
