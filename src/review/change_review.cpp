@@ -624,6 +624,18 @@ void ReviewPrompt(Console& console, GameTable& games, EntryScanner& scanner,
   }
 }
 
+// Puts the games in Site/Event order when the run left the sort to the
+// review and it has not been done; `keepNumbering` keeps the Site and
+// Event numbering the sort makes for the indexes.
+void SortIfPending(GameTable& games, ReviewState& state, bool keepNumbering) {
+  if (!state.sortPending) {
+    return;
+  }
+  state.sortPending = false;
+  SortGames(1, games.gameCount(), games, SortOrder::SiteEvent,
+            keepNumbering ? &state.sortedValues : nullptr);
+}
+
 // " " + `number` right-aligned in 5 columns + " " + the working values.
 std::string ListingLine(long number, GameRef game) {
   std::string digits = std::to_string(number);
@@ -679,6 +691,9 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
   ReviewProgress progress(console, table.entryCount() >= first
                                        ? table.entryCount() - first + 1
                                        : 0);
+  if (first <= table.entryCount()) {
+    SortIfPending(games, state, true);
+  }
   EntryScanner scanner(games, scan, state.sortedValues);
   for (std::size_t e = first; e <= table.entryCount(); ++e) {
     progress.Update(e - first);
@@ -758,6 +773,7 @@ void ViewUnchanged(Console& console, GameTable& games, ReviewState& state) {
       return;
     }
 
+    SortIfPending(games, state, false);
     if (!state.listedGames.has_value() || !state.listedGames->Covers(1) ||
         !state.listedGames->Covers(gameCount)) {
       state.listedGames.emplace();

@@ -37,13 +37,17 @@ class FlagArray {
 
 // State of the review that outlives one call: `showOptions` is set by the
 // run before the review; `listedGames` is created the first time the browser
-// lists a page. In a batch review every entry's proposals are accepted
-// silently from the first entry on, and the final browser is not offered.
-// When `changeLog` is given, every value an accepted proposal changes is
-// recorded in it.
+// lists a page. With `sortPending`, the games still stand in load order and
+// are put in Site/Event order (the numbering kept in `sortedValues`) when
+// the review first needs that order: before its first entry, or before the
+// browser lists a page; a run with nothing to review then never sorts. In a
+// batch review every entry's proposals are accepted silently from the first
+// entry on, and the final browser is not offered. When `changeLog` is given,
+// every value an accepted proposal changes is recorded in it.
 struct ReviewState {
   bool showOptions = true;
   bool batch = false;
+  bool sortPending = false;
   ChangeLog* changeLog = nullptr;
   std::optional<FlagArray> listedGames;
   // The Site and Event values as the sort before the review numbered them

@@ -339,8 +339,8 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Temporary sort to Site/Event...");
-  SortGames(1, run.games.gameCount(), run.games, SortOrder::SiteEvent,
-            &run.review.sortedValues);
+  // The review sorts when it first needs the order.
+  run.review.sortPending = true;
 
   LoadTable(console, run);
 
@@ -364,7 +364,9 @@ int Run(const CommandLine& commandLine, Console& console) {
 
   console.BlankLine();
   console.WriteLine(" Resorting games to original order...");
-  SortGames(1, run.games.gameCount(), run.games, SortOrder::Load);
+  if (!run.review.sortPending) {
+    SortGames(1, run.games.gameCount(), run.games, SortOrder::Load);
+  }
 
   // The refused games are kept before the destination is written, so that
   // a destination that replaces the source never leaves them nowhere.

@@ -253,6 +253,48 @@ TEST(ReviewChanges, NothingToReview) {
   }
 }
 
+TEST(ReviewChanges, APendingSortIsMadeWhenTheOrderIsFirstNeeded) {
+  ChangeTable none;
+  ChangeTable nothingMatches;
+  nothingMatches.Add(Entry(SectionKind::SiteReplace, "Nowhere", "Elsewhere"));
+  const std::string loadOrder = "\"Zagreb\"\"Amsterdam\"";
+  const std::string sorted = "\"Amsterdam\"\"Zagreb\"";
+  struct Case {
+    const char* name;
+    const ChangeTable* table;
+    const char* typed;
+    std::string order;    // of the Sites afterwards
+    std::string listing;  // shown by the browser
+  };
+  const Case cases[] = {
+      // Nothing reviewed, nothing listed: the load order stays.
+      {"no entry, browser left", &none, "0\n", loadOrder, ""},
+      // A page of the browser lists in Site/Event order.
+      {"no entry, a page listed", &none, "1\n0\n", sorted,
+       "     1 \"Amsterdam\" \"E\" \"1\"\n     2 \"Zagreb\" \"E\" \"1\"\n"},
+      // The first entry reviewed sorts, whatever it finds.
+      {"an entry", &nothingMatches, "0\n", sorted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameTable games;
+    AddGame(games, "Zagreb", "E", "1");
+    AddGame(games, "Amsterdam", "E", "1");
+    ReviewState state;
+    state.sortPending = true;
+    ConsoleHarness harness(c.typed);
+    EXPECT_EQ(-1, Review(harness, *c.table, games, state));
+    std::string order;
+    for (std::size_t i = 1; i <= games.gameCount(); ++i) {
+      order += games.site(games.At(i));
+    }
+    EXPECT_EQ(c.order, order);
+    EXPECT_EQ(c.order == loadOrder, state.sortPending);
+    EXPECT_EQ(0u, state.sortedValues.site.size());
+    EXPECT_NE(std::string::npos, harness.Output().find(c.listing));
+  }
+}
+
 // `count` games numbered in their Site, so a listing line names its game.
 GameTable NumberedGames(int count) {
   GameTable games;
