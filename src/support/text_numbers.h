@@ -64,6 +64,14 @@ class TextNumbers {
     }
   }
 
+  // Asks the processor for the slot where a search for `hash` begins, some
+  // time before NumberOf or Find looks for it.
+  void PrefetchSlot(std::uint64_t hash) const {
+    if (!slots_.empty()) {
+      __builtin_prefetch(&slots_[(hash >> 16) & mask_]);
+    }
+  }
+
   // The texts by number, and their hashes.
   const std::vector<std::string_view>& texts() const { return texts_; }
   const std::vector<std::uint64_t>& hashes() const { return hashes_; }
@@ -151,10 +159,14 @@ struct NumberedTexts {
 // then the stretches' texts are numbered together, stretch after stretch,
 // and each item's number is translated. The numbers are those a single
 // pass in item order would give, whatever the threads. The texts must stay
-// in place as long as the result is used.
+// in place as long as the result is used; `textOf` may be called more than
+// once for an item.
 template <typename TextOf>
 NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
                           TextOf textOf) {
+  // The texts of the items this far ahead are asked for early: items'
+  // texts lie far apart, and each would otherwise begin with a wait.
+  constexpr std::size_t kReadAhead = 16;
   const std::size_t stretches =
       std::clamp<std::size_t>(threads, 1, count / 16384 + 1);
   const auto startOf = [count, stretches](std::size_t stretch) {
@@ -168,7 +180,11 @@ NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
       TextNumbers& numbers = local[stretch];
       std::string_view last;
       std::uint32_t lastNumber = 0;
-      for (std::size_t i = startOf(stretch); i < startOf(stretch + 1); ++i) {
+      const std::size_t stretchEnd = startOf(stretch + 1);
+      for (std::size_t i = startOf(stretch); i < stretchEnd; ++i) {
+        if (i + kReadAhead < stretchEnd) {
+          __builtin_prefetch(textOf(i + kReadAhead).data());
+        }
         const std::string_view text = textOf(i);
         if (i == startOf(stretch) || text != last) {
           last = text;
@@ -189,6 +205,9 @@ NumberedTexts NumberTexts(std::size_t count, std::size_t threads,
     const TextNumbers& numbers = local[stretch];
     numberOf[stretch].reserve(numbers.texts().size());
     for (std::size_t n = 0; n < numbers.texts().size(); ++n) {
+      if (n + kReadAhead < numbers.texts().size()) {
+        all.PrefetchSlot(numbers.hashes()[n + kReadAhead]);
+      }
       numberOf[stretch].push_back(
           all.NumberOf(numbers.texts()[n], numbers.hashes()[n]));
     }
