@@ -88,12 +88,12 @@ bool HasQuotes(std::string_view value) {
 
 // Finds the quotes around the value of the tag that `opening` begins (its
 // last character is the opening quote; the closing quote is found on the
-// same line by FindTagClosing) into `tag`; a missing opening or closing
-// sets `fault` to `noOpening` or `noClosing` and returns false.
-bool FindTagValue(std::string_view text, std::string_view opening,
+// same line by FindTagClosing) in `header`, the tag section of a text,
+// into `tag`; a missing opening or closing sets `fault` to `noOpening` or
+// `noClosing` and returns false.
+bool FindTagValue(std::string_view header, std::string_view opening,
                   std::string_view noOpening, std::string_view noClosing,
                   TagValue& tag, RewriteFault& fault) {
-  const std::string_view header = text.substr(0, HeaderLength(text));
   const std::size_t at = FindTagOpening(header, opening);
   if (at == std::string_view::npos) {
     fault.check = noOpening;
@@ -149,20 +149,26 @@ void SpliceText(GameRef game, std::size_t first,
 }
 
 // Writes `accepted`, whole, over the quoted value of the tag that `opening`
-// begins; returns false with `fault` set when it cannot.
-bool RewriteTagValue(GameRef game, std::string_view opening,
-                     std::string_view accepted, std::string_view noOpening,
-                     std::string_view noClosing, TextArena* arena,
-                     RewriteFault& fault) {
+// begins in the first `headerLength` characters of the text, the tag
+// section, which then moves by as much as the text grows; returns false
+// with `fault` set when it cannot. A value holds no line end, so a splice
+// neither makes nor breaks the empty line that ends the tag section.
+bool RewriteTagValue(GameRef game, std::size_t& headerLength,
+                     std::string_view opening, std::string_view accepted,
+                     std::string_view noOpening, std::string_view noClosing,
+                     TextArena* arena, RewriteFault& fault) {
   TagValue tag{};
-  if (!FindTagValue(game.text(), opening, noOpening, noClosing, tag, fault)) {
+  if (!FindTagValue(game.text().substr(0, headerLength), opening, noOpening,
+                    noClosing, tag, fault)) {
     return false;
   }
   if (!HasQuotes(accepted)) {
     fault.value = accepted;
     return false;
   }
+  const std::size_t before = game.text().size();
   SpliceText(game, tag.openingQuote, tag.closingQuote, accepted, arena);
+  headerLength = headerLength + game.text().size() - before;
   return true;
 }
 
@@ -176,18 +182,19 @@ bool TryRewriteGameHeader(GameRef game, TextArena* arena, RewriteFault& fault) {
   const std::string event(game.event());
   const std::string site(game.site());
   const std::string round(game.round());
-  if (!RewriteTagValue(game, "[Event \"", event, "Logic 4238", "Logic 4239",
-                       arena, fault) ||
-      !RewriteTagValue(game, "[Site \"", site, "Logic 4240", "Logic 4241",
-                       arena, fault) ||
-      !RewriteTagValue(game, "[Round \"", round, "Logic 4242", "Logic 4243",
-                       arena, fault)) {
+  std::size_t headerLength = HeaderLength(game.text());
+  if (!RewriteTagValue(game, headerLength, "[Event \"", event, "Logic 4238",
+                       "Logic 4239", arena, fault) ||
+      !RewriteTagValue(game, headerLength, "[Site \"", site, "Logic 4240",
+                       "Logic 4241", arena, fault) ||
+      !RewriteTagValue(game, headerLength, "[Round \"", round, "Logic 4242",
+                       "Logic 4243", arena, fault)) {
     return false;
   }
   if (game.record().marked) {
     TagValue result{};
-    if (!FindTagValue(game.text(), "[Result \"", "Logic 4244", "Logic 4245",
-                      result, fault)) {
+    if (!FindTagValue(game.text().substr(0, headerLength), "[Result \"",
+                      "Logic 4244", "Logic 4245", result, fault)) {
       return false;
     }
     SpliceText(game, result.closingEnd, std::nullopt, kMarkedLine, arena);
