@@ -212,6 +212,23 @@ bool TryRewriteGameHeader(GameRef game, TextArena* arena, RewriteFault& fault) {
   FatalError("error in table");  // not reached: the value has lost a quote
 }
 
+// Asks the processor for the record of the game two steps ahead of 0-based
+// position `i` and for the text of the one a step ahead, when it is to be
+// rewritten, up to `end`: table order is not the order in which records
+// and texts lie, so each game would otherwise begin with waits for memory.
+void PrefetchAhead(GameTable& games, std::size_t i, std::size_t end) {
+  constexpr std::size_t kStep = 8;
+  if (i + 2 * kStep < end) {
+    __builtin_prefetch(&games.At(i + 2 * kStep + 1));
+  }
+  if (i + kStep < end) {
+    const GameRecord& ahead = games.At(i + kStep + 1);
+    if (ahead.changed) {
+      __builtin_prefetch(ahead.text().data());
+    }
+  }
+}
+
 }  // namespace
 
 void RewriteGameHeader(Console& console, GameRef game) {
@@ -238,26 +255,28 @@ void RewriteChangedGames(Console& console, GameTable& games,
     const std::size_t shareSize = std::min(kShare, count - shareBegin);
     std::size_t firstFailing = count;  // 0-based; count when none failed
     RewriteFault firstFault;
-    ParallelFor(
-        shareSize, kLeastPerThread, [&](std::size_t begin, std::size_t end) {
-          TextArena arena(4 << 10, 16 << 20);
-          RewriteFault fault;
-          std::size_t failing = count;
-          for (std::size_t i = shareBegin + begin; i < shareBegin + end; ++i) {
-            const GameRef game = games.GameAt(i + 1);
-            if (game.record().changed &&
-                !TryRewriteGameHeader(game, &arena, fault)) {
-              failing = i;
-              break;
-            }
-          }
-          const std::lock_guard<std::mutex> lock(mutex);
-          games.AdoptTextStorage(arena);
-          if (failing < firstFailing) {
-            firstFailing = failing;
-            firstFault = std::move(fault);
-          }
-        });
+    ParallelFor(shareSize, kLeastPerThread,
+                [&](std::size_t begin, std::size_t end) {
+                  TextArena arena(4 << 10, 16 << 20);
+                  RewriteFault fault;
+                  std::size_t failing = count;
+                  const std::size_t last = shareBegin + end;
+                  for (std::size_t i = shareBegin + begin; i < last; ++i) {
+                    PrefetchAhead(games, i, last);
+                    const GameRef game = games.GameAt(i + 1);
+                    if (game.record().changed &&
+                        !TryRewriteGameHeader(game, &arena, fault)) {
+                      failing = i;
+                      break;
+                    }
+                  }
+                  const std::lock_guard<std::mutex> lock(mutex);
+                  games.AdoptTextStorage(arena);
+                  if (failing < firstFailing) {
+                    firstFailing = failing;
+                    firstFault = std::move(fault);
+                  }
+                });
     if (firstFailing < count) {
       RaiseRewriteFault(console, firstFault);
     }
