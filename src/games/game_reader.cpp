@@ -230,11 +230,12 @@ void GameReading::EndAtEndOfFile() {
 // last line.
 void GameReading::ReadLineIntoText() {
   std::string_view line;
-  source_.NextLine(line);
+  std::size_t firstToSqueeze;
+  source_.NextLine(line, firstToSqueeze);
   ++state_.lineNumber;
   lineOffset_ = source_.lineStart();
   text_.resize(lineStart_);
-  AppendSqueezed(text_, line);
+  AppendSqueezed(text_, line, firstToSqueeze);
   if (source_.AtEnd()) {
     state_.endOfInput = true;
   }

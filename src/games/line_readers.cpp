@@ -12,10 +12,11 @@ namespace tagmend {
 
 void ReadLine(LineSource& source, ReaderState& state) {
   std::string_view line;
-  source.NextLine(line);
+  std::size_t firstToSqueeze;
+  source.NextLine(line, firstToSqueeze);
   state.currentLine.clear();
   state.currentLineOffset = source.lineStart();
-  AppendSqueezed(state.currentLine, line);
+  AppendSqueezed(state.currentLine, line, firstToSqueeze);
   ++state.lineNumber;
   if (source.AtEnd()) {
     state.endOfInput = true;

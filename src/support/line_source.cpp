@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/parallel_for.h"
+#include "support/squeeze.h"
 
 namespace tagmend {
 
@@ -320,6 +321,12 @@ const void* LineSource::FindLineEndRestoring() {
 }
 
 bool LineSource::NextLine(std::string_view& line) {
+  std::size_t firstToSqueeze;
+  return NextLine(line, firstToSqueeze);
+}
+
+bool LineSource::NextLine(std::string_view& line, std::size_t& firstToSqueeze) {
+  firstToSqueeze = 0;
   if (position_ >= end_) {
     overran_ = position_ < size_;
     line = {};
@@ -327,24 +334,27 @@ bool LineSource::NextLine(std::string_view& line) {
   }
   const char* start = data_ + position_;
   const std::size_t left = end_ - position_;
-  const void* found =
-      restores_ ? FindLineEndRestoring() : std::memchr(start, '\n', left);
-  if (fault_ != SourceFault::None) {
-    position_ = end_;
-    line = {};
-    return false;
+  std::size_t length;
+  if (restores_) {
+    const void* found = FindLineEndRestoring();
+    if (fault_ != SourceFault::None) {
+      position_ = end_;
+      line = {};
+      return false;
+    }
+    length =
+        found == nullptr
+            ? left
+            : static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    firstToSqueeze = FirstToSqueeze(start, length);
+  } else {
+    length = ScanLine(start, left, firstToSqueeze);
   }
   lineStart_ = position_;
-  std::size_t length;
-  if (found == nullptr) {
-    length = left;
-    position_ = end_;
-  } else {
-    length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
-    position_ += length + 1;
-  }
+  position_ = length < left ? position_ + length + 1 : end_;
   if (length > 0 && start[length - 1] == '\r') {
     --length;
+    firstToSqueeze = std::min(firstToSqueeze, length);
   }
   line = std::string_view(start, length);
   return true;

@@ -55,6 +55,9 @@ class LineSource {
   // Gives the next line without its line end. False, with an empty line,
   // when no character is left (in a part: none is left in the part).
   bool NextLine(std::string_view& line);
+  // NextLine, which also sets `firstToSqueeze` to FirstToSqueeze of the line
+  // (0 when no line is given): found in the same pass as the line end.
+  bool NextLine(std::string_view& line, std::size_t& firstToSqueeze);
 
   // True when no character of the source is left after the line just read.
   // A part that has given its last line and is asked for more has overrun:

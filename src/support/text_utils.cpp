@@ -136,11 +136,17 @@ void SqueezeStr(std::string& text) {
   text.resize(SqueezeInPlace(text.data(), text.size()));
 }
 void AppendSqueezed(std::string& out, std::string_view text) {
-  // Copied whole, then squeezed where it stands: an already squeezed text is
-  // only scanned.
+  AppendSqueezed(out, text, FirstToSqueeze(text.data(), text.size()));
+}
+void AppendSqueezed(std::string& out, std::string_view text,
+                    std::size_t firstToSqueeze) {
+  // Copied whole, then squeezed where it stands.
   const std::size_t start = out.size();
   out.append(text);
-  out.resize(start + SqueezeInPlace(out.data() + start, text.size()));
+  if (firstToSqueeze < text.size() || (!text.empty() && text.back() == ' ')) {
+    out.resize(start + SqueezeInPlaceFrom(out.data() + start, text.size(),
+                                          firstToSqueeze));
+  }
 }
 
 void UpperStr(ShortText& text) {

@@ -64,6 +64,11 @@ void SqueezeStr(std::string& text);
 // Appends `text` to `out` as SqueezeStr would leave it, in one pass; an
 // already squeezed text is only scanned and copied.
 void AppendSqueezed(std::string& out, std::string_view text);
+// AppendSqueezed when the caller knows where squeezing starts, as
+// LineSource::NextLine tells it: an already squeezed text is only copied.
+// REQUIRES: `firstToSqueeze` == FirstToSqueeze(text.data(), text.size())
+void AppendSqueezed(std::string& out, std::string_view text,
+                    std::size_t firstToSqueeze);
 
 // ASCII case: only a-z and A-Z change.
 void UpperStr(ShortText& text);

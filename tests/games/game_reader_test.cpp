@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,102 @@ TEST(ReadGame, FirstCallLeavesEndOfInputAndTableForTheFirstGameCheck) {
     const Loaded loaded = LoadAll(row.source);
     EXPECT_EQ(row.ended, loaded.firstCallEnded);
     EXPECT_EQ(row.games, loaded.firstCallGames);
+  }
+}
+
+// A game is kept in the source's bytes exactly when its text repeats them:
+// each line unchanged by squeezing and repairs, with a CR LF after it.
+TEST(ReadGame, KeepsInPlaceExactlyTheGamesThatRepeatTheSource) {
+  const Lines gameA = Game("A", {"1. e4 1-0"});
+  const Lines gameB = Game("B", {"1. d4 1-0"});
+  const Lines quoted =
+      Cat({Upto(gameA, 3), {R"([Round "1"2"])"}, From(gameA, 4)});
+  const Lines quoteRepaired =
+      Cat({Upto(gameA, 3), {R"([Round "1'2"])"}, From(gameA, 4)});
+  const struct {
+    const char* name;
+    std::string source;
+    std::vector<std::string> texts;
+    std::vector<bool> inPlace;
+  } cases[] = {
+      {"CR LF games",
+       Crlf(Cat({gameA, {""}, gameB})),
+       {Crlf(gameA), Crlf(gameB)},
+       {true, true}},
+      {"LF games",
+       Lf(Cat({gameA, {""}, gameB})),
+       {Crlf(gameA), Crlf(gameB)},
+       {false, false}},
+      {"the result line with an LF end",
+       Crlf(Upto(gameA, 8)) + Lf({gameA[8], ""}),
+       {Crlf(gameA)},
+       {false}},
+      {"one LF line end",
+       Crlf(Upto(gameA, 4)) + Lf({gameA[4]}) + Crlf(From(gameA, 5)),
+       {Crlf(gameA)},
+       {false}},
+      {"last line without a line end",
+       Crlf(Upto(gameA, 8)) + gameA[8],
+       {Crlf(gameA)},
+       {false}},
+      {"a tab squeezed",
+       Crlf(Cat({Upto(gameA, 8), {"1.\te4 1-0", ""}, gameB})),
+       {Crlf(gameA), Crlf(gameB)},
+       {false, true}},
+      {"a trailing blank dropped",
+       Crlf(Cat({Upto(gameA, 2), {gameA[2] + " "}, From(gameA, 3)})),
+       {Crlf(gameA)},
+       {false}},
+      {"two blanks in the Event line",
+       Crlf(Cat({{R"([Event  "A"])"}, From(gameA, 1), {""}, gameB})),
+       {Crlf(gameA), Crlf(gameB)},
+       {false, true}},
+      {"an embedded quote repaired",
+       Crlf(Cat({quoted, {""}, gameB})),
+       {Crlf(quoteRepaired), Crlf(gameB)},
+       {false, true}},
+      {"an embedded bracket in the Event line repaired",
+       Crlf(Cat({{R"([Event "A[1"])"}, From(gameA, 1)})),
+       {Crlf(Cat({{R"([Event "A{1"])"}, From(gameA, 1)}))},
+       {false}},
+      {"the missing blank line added",
+       Crlf(Cat({Tags("A"), {"1. e4 1-0", ""}, gameB})),
+       {Crlf(gameA), Crlf(gameB)},
+       {false, true}},
+      {"blank lines before the first game",
+       Crlf(Cat({{"", ""}, gameA})),
+       {Crlf(gameA)},
+       {true}},
+      {"a CR inside a line and before the CR LF",
+       Crlf(Cat({Upto(gameA, 8), {"1. e4\r1-0\r"}})),
+       {Crlf(Cat({Upto(gameA, 8), {"1. e4\r1-0\r"}}))},
+       {true}},
+      {"a game after a rejected one",
+       Crlf(Cat({Upto(gameA, 2), {""}, gameB})),
+       {Crlf(gameB)},
+       {true}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ConsoleHarness harness(std::string(100, '\n'));
+    LineSource source = LineSource::FromText(row.source);
+    const std::string_view bytes = source.Bytes();
+    GameTable games;
+    ReaderState state;
+    std::string buffer;
+    for (int calls = 0; !state.endOfInput && calls < 100; ++calls) {
+      ReadGame(harness.console, source, state, games, buffer);
+    }
+    ASSERT_EQ(row.texts.size(), games.gameCount());
+    for (std::size_t i = 0; i < row.texts.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const std::string_view text = games.At(i + 1).text();
+      EXPECT_EQ(row.texts[i], text);
+      const bool inPlace =
+          std::less_equal<const char*>()(bytes.data(), text.data()) &&
+          std::less<const char*>()(text.data(), bytes.data() + bytes.size());
+      EXPECT_EQ(row.inPlace[i], inPlace);
+    }
   }
 }
 

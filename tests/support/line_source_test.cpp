@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/squeeze.h"
 #include "test_support.h"
 
 namespace tagmend {
@@ -87,6 +89,85 @@ TEST(LineSourceNextLine, AtEndIsSetWithTheLastLine) {
   }
   EXPECT_TRUE(LineSource::FromText("").AtEnd());
   EXPECT_TRUE(LineSource::FromText("\xEF\xBB\xBF").AtEnd());
+}
+
+// Every line `source` gives with its first character to squeeze, checked
+// against FirstToSqueeze of the line.
+Lines LinesCheckingSqueeze(LineSource& source) {
+  Lines lines;
+  std::string_view line;
+  std::size_t firstToSqueeze = 99;
+  while (source.NextLine(line, firstToSqueeze)) {
+    EXPECT_EQ(FirstToSqueeze(line.data(), line.size()), firstToSqueeze)
+        << "line " << lines.size() + 1 << ": " << testing::Visible(line);
+    lines.emplace_back(line);
+  }
+  EXPECT_EQ(0u, firstToSqueeze);
+  return lines;
+}
+
+// Random lines of blanks, tabs, CRs and letters, long and short, with LF and
+// CR LF ends, the last one sometimes without.
+std::string RandomLines(std::mt19937& random) {
+  const std::string alphabet("  \t\r[a\"b\0\xff", 11);
+  std::string text;
+  for (std::size_t lines = random() % 8; lines > 0; --lines) {
+    const std::size_t length = random() % (random() % 4 == 0 ? 90 : 20);
+    for (std::size_t i = 0; i < length; ++i) {
+      text += alphabet[random() % alphabet.size()];
+    }
+    if (lines > 1 || random() % 2 == 0) {
+      text += random() % 2 == 0 ? "\n" : "\r\n";
+    }
+  }
+  return text;
+}
+
+TEST(LineSourceNextLine, GivesFirstToSqueezeOfEachLine) {
+  for (const auto& [text, expected] : kTextCases) {
+    SCOPED_TRACE(testing::Visible(text));
+    LineSource source = LineSource::FromText(text);
+    EXPECT_EQ(expected, LinesCheckingSqueeze(source));
+  }
+  std::mt19937 random(47);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomLines(random);
+    SCOPED_TRACE(testing::Visible(text));
+    LineSource whole = LineSource::FromText(text);
+    std::string_view line;
+    Lines expected;
+    while (whole.NextLine(line)) {
+      expected.emplace_back(line);
+    }
+    LineSource source = LineSource::FromText(text);
+    ASSERT_EQ(expected, LinesCheckingSqueeze(source));
+    // A part that ends anywhere, in a line too, gives the lines up to there.
+    const std::size_t end = random() % (text.size() + 1);
+    LineSource part = source.Part(0, end);
+    LineSource cut = LineSource::FromText(text.substr(0, end));
+    const Lines cutLines = LinesCheckingSqueeze(cut);
+    ASSERT_EQ(cutLines, LinesCheckingSqueeze(part));
+  }
+}
+
+TEST(LineSourceOpen, GivesFirstToSqueezeOfEachLine) {
+  testing::ScopedTempDir dir;
+  std::mt19937 random(53);
+  for (int round = 0; round < 50; ++round) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+      text += RandomLines(random);
+      text += "\n";
+    }
+    SCOPED_TRACE(testing::Visible(text));
+    LineSource inMemory = LineSource::FromText(text);
+    const Lines expected = LinesCheckingSqueeze(inMemory);
+    testing::WriteFile("Trial.txt", text);
+    int errorCode = 0;
+    auto source = LineSource::Open("Trial.txt", errorCode);
+    ASSERT_TRUE(source.has_value());
+    ASSERT_EQ(expected, LinesCheckingSqueeze(*source));
+  }
 }
 
 TEST(LineSourceNextLine, KeepsALongLineWhole) {
