@@ -263,19 +263,19 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
 }
 
 void ValueIndex::Chain(Buckets& buckets, ValueId id) {
-  if (buckets.laterHead.empty()) {
-    const std::size_t chains =
-        std::min<std::size_t>(buckets.starts.size() - 1, kChains);
-    buckets.laterHead.assign(chains, kNoNode);
-    buckets.laterCount.assign(chains, 0);
+  if (buckets.later.empty()) {
+    buckets.later.resize(
+        std::min<std::size_t>(buckets.starts.size() - 1, kChains));
   }
   buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-    const std::uint32_t chain = buckets.ChainOf(bucket);
-    const std::uint32_t head = buckets.laterHead[chain];
-    if (head == kNoNode || laterNodes_[head].id != id) {
-      buckets.laterHead[chain] = static_cast<std::uint32_t>(laterNodes_.size());
-      laterNodes_.push_back({id, head});
-      ++buckets.laterCount[chain];
+    LaterChain& chain = buckets.later[buckets.ChainOf(bucket)];
+    if (chain.count > 0 && chain.newest[(chain.count - 1) % kBlockIds] == id) {
+      return;  // another run of `id` in the same chain
+    }
+    chain.newest[chain.count % kBlockIds] = id;
+    if (++chain.count % kBlockIds == 0) {
+      buckets.laterBlocks.push_back({chain.newest, chain.blocks});
+      chain.blocks = static_cast<std::uint32_t>(buckets.laterBlocks.size() - 1);
     }
   });
 }
@@ -311,13 +311,23 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
       ids.push_back(buckets.values[v]);
     }
   }
-  if (buckets.laterHead.empty()) {
+  if (buckets.later.empty()) {
     return;
   }
-  for (std::uint32_t node = buckets.laterHead[buckets.ChainOf(bucket)];
-       node != kNoNode; node = laterNodes_[node].next) {
-    if (holds(laterNodes_[node].id)) {
-      ids.push_back(laterNodes_[node].id);
+  // The chain's values, the newest first.
+  const LaterChain& chain = buckets.later[buckets.ChainOf(bucket)];
+  for (std::size_t at = chain.count % kBlockIds; at > 0; --at) {
+    if (holds(chain.newest[at - 1])) {
+      ids.push_back(chain.newest[at - 1]);
+    }
+  }
+  for (std::uint32_t block = chain.blocks; block != kNoBlock;
+       block = buckets.laterBlocks[block].next) {
+    const LaterBlock& values = buckets.laterBlocks[block];
+    for (std::size_t at = kBlockIds; at > 0; --at) {
+      if (holds(values.ids[at - 1])) {
+        ids.push_back(values.ids[at - 1]);
+      }
     }
   }
 }

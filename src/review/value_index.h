@@ -178,18 +178,32 @@ class ValueIndex {
   // bucket by bucket (`starts` has one more entry than there are buckets);
   // values added later are chained, a chain for each bucket up to kChains
   // buckets, beyond that buckets sharing chains (which again only adds
-  // candidates): `laterHead` and `laterCount` (made when the first is
-  // added) give a chain's newest node in laterNodes_ and how many there
-  // are.
+  // candidates). A chain (`later`, made when the first value is added)
+  // keeps how many values it has, its newest values up to a block's worth,
+  // and, once those fill a block, the blocks in `laterBlocks`, the newest
+  // first: a chain is read a block at a time, not a value at a time.
   static constexpr std::uint32_t kChains = 1 << 16;
+  static constexpr std::uint32_t kNoBlock = UINT32_MAX;
+  static constexpr std::size_t kBlockIds = 7;
+  struct LaterBlock {
+    std::array<ValueId, kBlockIds> ids;  // the oldest first
+    std::uint32_t next;                  // the block before, or kNoBlock
+  };
+  struct LaterChain {
+    std::uint32_t count = 0;
+    std::uint32_t blocks = kNoBlock;  // the newest full block
+    // The values since the newest block, the oldest first: count %
+    // kBlockIds of them (those of the newest block when that is 0).
+    std::array<ValueId, kBlockIds> newest{};
+  };
   struct Buckets {
     std::size_t runLength = 1;
     bool byShape = false;  // runs of the texts' shapes
     unsigned bits = 0;     // of the hash of a run of three
     std::vector<std::uint32_t> starts;
-    std::unique_ptr<ValueId[]> values;     // starts.back() of them
-    std::vector<std::uint32_t> laterHead;  // by chain
-    std::vector<std::uint32_t> laterCount;
+    std::unique_ptr<ValueId[]> values;  // starts.back() of them
+    std::vector<LaterChain> later;      // by chain
+    std::vector<LaterBlock> laterBlocks;
 
     // The chain of a bucket's later values.
     std::uint32_t ChainOf(std::uint32_t bucket) const {
@@ -231,7 +245,7 @@ class ValueIndex {
     }
     std::size_t SizeOf(std::uint32_t bucket) const {
       return starts[bucket + 1] - starts[bucket] +
-             (laterCount.empty() ? 0 : laterCount[ChainOf(bucket)]);
+             (later.empty() ? 0 : later[ChainOf(bucket)].count);
     }
   };
   // Lists every value there is in `buckets`, which has `count` buckets, on
@@ -267,12 +281,6 @@ class ValueIndex {
   Buckets shapes_;  // runs of three of the shapes
   Buckets pairs_;
   Buckets bytes_;
-  struct LaterNode {
-    ValueId id;
-    std::uint32_t next;  // kNoNode at the oldest
-  };
-  static constexpr std::uint32_t kNoNode = UINT32_MAX;
-  std::vector<LaterNode> laterNodes_;
   bool built_ = false;  // values added from now on are chained
 };
 
