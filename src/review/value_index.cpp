@@ -1,36 +1,46 @@
 #include "review/value_index.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 #include "support/parallel_for.h"
 
 namespace tagmend {
 
-ValueIndex::ValueIndex(GameTable& games, HeaderValue which) {
+const std::array<unsigned char, 256> ValueIndex::kShapes = [] {
+  std::array<unsigned char, 256> shapes{};
+  for (std::size_t ch = 0; ch < shapes.size(); ++ch) {
+    shapes[ch] = static_cast<unsigned char>(ShapeOf(static_cast<char>(ch)));
+  }
+  return shapes;
+}();
+
+ValueIndex::ValueIndex(GameTable& games, HeaderValue which,
+                       std::size_t threads) {
   const std::size_t count = games.gameCount();
   NumberedTexts numbered =
-      NumberTexts(count, std::thread::hardware_concurrency(),
-                  [&games, which](std::size_t i) {
-                    return games.Value(games.At(i + 1), which);
-                  });
+      NumberTexts(count, threads, [&games, which](std::size_t i) {
+        return games.Value(games.At(i + 1), which);
+      });
   // The texts are read over and over while the buckets are filled: they
   // are copied next to each other, away from the games spread over memory.
   numbers_ = std::move(numbered.table);
-  numbers_.MoveTexts(textStore_.Allocate(numbers_.TextBytes()),
-                     std::thread::hardware_concurrency());
-  Build(std::move(numbered.numbers));
+  numbers_.MoveTexts(textStore_.Allocate(numbers_.TextBytes()), threads);
+  Build(std::move(numbered.numbers), threads);
 }
 
-ValueIndex::ValueIndex(ValueNumbering numbering)
+ValueIndex::ValueIndex(ValueNumbering numbering, std::size_t threads)
     : numbers_(std::move(numbering.numbers)),
       firstTexts_(std::move(numbering.storage)) {
-  Build(numbering.NumberAt());
+  Build(numbering.NumberAt(), threads);
 }
 
-void ValueIndex::Build(std::vector<std::uint32_t> numberAt) {
+void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
+                       std::size_t threads) {
   const std::size_t count = numberAt.size();
   holders_.assign(ValueCount(), 0);
   groupAt_ = std::move(numberAt);
@@ -61,64 +71,211 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt) {
          (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
     ++triples_.bits;
   }
-  shapes_ = triples_;
+  shapes_.runLength = 3;
+  shapes_.bits = triples_.bits;
   shapes_.byShape = true;
   pairs_.runLength = 2;
-  // The sets of buckets only read the texts: side by side.
-  std::thread shapes([this] { Fill(shapes_, std::size_t{1} << shapes_.bits); });
-  std::thread pairs([this] { Fill(pairs_, std::size_t{1} << 16); });
-  std::thread bytes([this] { Fill(bytes_, 256); });
-  Fill(triples_, std::size_t{1} << triples_.bits);
+  // The sets of buckets only read the texts: side by side, each on a share
+  // of the threads that suits its work (the sets of runs of three write
+  // the most), at least kValuesPerPart values a part.
+  const auto partsOf = [&](std::size_t share) {
+    return std::clamp<std::size_t>(
+        threads * share / 15, 1,
+        std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
+  };
+  std::thread shapes(
+      [&] { Fill(shapes_, std::size_t{1} << shapes_.bits, partsOf(5)); });
+  std::thread pairs([&] { Fill(pairs_, std::size_t{1} << 16, partsOf(2)); });
+  std::thread bytes([&] { Fill(bytes_, 256, partsOf(2)); });
+  Fill(triples_, std::size_t{1} << triples_.bits, partsOf(6));
   shapes.join();
   pairs.join();
   bytes.join();
   built_ = true;
 }
 
-void ValueIndex::Fill(Buckets& buckets, std::size_t count) const {
-  std::vector<std::uint32_t>& starts = buckets.starts;
-  starts.assign(count + 1, 0);
-  // A value is listed once per bucket: `lastValue` tells whether the value
-  // at hand is already in it (values are taken in id order).
-  std::vector<ValueId> lastValue(count, UINT32_MAX);
-  for (ValueId id = 0; id < ValueCount(); ++id) {
-    buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-      if (lastValue[bucket] != id) {
-        lastValue[bucket] = id;
-        ++starts[bucket + 1];
-      }
-    });
+namespace {
+
+// Calls `body(part)` for each part from 0 to `parts`, each on a thread of
+// its own (the caller's thread takes part 0), and returns when all have
+// ended.
+template <typename Body>
+void RunParts(std::size_t parts, Body&& body) {
+  std::vector<std::thread> threads;
+  for (std::size_t part = 1; part < parts; ++part) {
+    threads.emplace_back([&body, part] { body(part); });
   }
-  for (std::size_t b = 1; b < starts.size(); ++b) {
-    starts[b] += starts[b - 1];
-  }
-  buckets.values.resize(starts.back());
-  std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-  std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
-  for (ValueId id = 0; id < ValueCount(); ++id) {
-    buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-      if (lastValue[bucket] != id) {
-        lastValue[bucket] = id;
-        buckets.values[fill[bucket]++] = id;
-      }
-    });
+  body(std::size_t{0});
+  for (std::thread& thread : threads) {
+    thread.join();
   }
 }
 
+}  // namespace
+
+void ValueIndex::Fill(Buckets& buckets, std::size_t count,
+                      std::size_t parts) const {
+  buckets.starts.assign(count + 1, 0);
+  parts = std::max<std::size_t>(parts, 1);
+  if (count <= kFewBuckets || parts == 1) {
+    FillByIds(buckets, count, parts);
+  } else {
+    FillBySlices(buckets, count, parts);
+  }
+}
+
+// A value is listed once per bucket: `lastValue` tells whether the value at
+// hand is already in it (a part takes its values in id order). Each part
+// counts and places the values of a range of ids, and keeps a count for
+// every bucket: its values go after those of the parts before it.
+void ValueIndex::FillByIds(Buckets& buckets, std::size_t count,
+                           std::size_t parts) const {
+  std::vector<std::uint32_t>& starts = buckets.starts;
+  std::vector<std::vector<std::uint32_t>> next(
+      parts, std::vector<std::uint32_t>(count, 0));
+  // Between counting and placing, where each part's values go.
+  std::barrier counted(static_cast<std::ptrdiff_t>(parts), [&]() noexcept {
+    for (std::size_t b = 0; b < count; ++b) {
+      std::uint32_t at = starts[b];
+      for (std::vector<std::uint32_t>& own : next) {
+        at += std::exchange(own[b], at);
+      }
+      starts[b + 1] = at;
+    }
+    buckets.values = std::make_unique_for_overwrite<ValueId[]>(starts.back());
+  });
+  RunParts(parts, [&](std::size_t part) {
+    const auto first = static_cast<ValueId>(ValueCount() * part / parts);
+    const auto last = static_cast<ValueId>(ValueCount() * (part + 1) / parts);
+    std::vector<std::uint32_t>& own = next[part];
+    std::vector<ValueId> lastValue(count, UINT32_MAX);
+    for (ValueId id = first; id < last; ++id) {
+      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+        if (lastValue[bucket] != id) {
+          lastValue[bucket] = id;
+          ++own[bucket];
+        }
+      });
+    }
+    counted.arrive_and_wait();
+    std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
+    ValueId* const values = buckets.values.get();
+    for (ValueId id = first; id < last; ++id) {
+      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+        if (lastValue[bucket] != id) {
+          lastValue[bucket] = id;
+          values[own[bucket]++] = id;
+        }
+      });
+    }
+  });
+}
+
+// With many buckets, a count per bucket in every part would be written all
+// over memory. Instead each part first sorts the runs of its range of ids
+// by the slice of buckets they fall in (a slice per part), and then lists
+// the values of its own slice, taking the runs of each part in turn, so in
+// id order; what it writes stays in its slice.
+void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
+                              std::size_t parts) const {
+  struct Run {
+    std::uint32_t bucket;
+    ValueId id;
+  };
+  const unsigned bits = buckets.bits;  // count is 1 << bits
+  const auto sliceOf = [&](std::uint32_t bucket) {
+    return static_cast<std::size_t>((std::uint64_t{bucket} * parts) >> bits);
+  };
+  const auto firstOf = [&](std::size_t slice) {
+    return (slice * count + parts - 1) / parts;
+  };
+  std::vector<std::vector<Run>> runs(parts * parts);  // by part, then slice
+  // The number of values of each slice, and then of the slices before it.
+  std::vector<std::uint32_t> sliceValues(parts + 1, 0);
+  std::barrier sorted(static_cast<std::ptrdiff_t>(parts));
+  std::barrier counted(static_cast<std::ptrdiff_t>(parts), [&]() noexcept {
+    for (std::size_t slice = 0; slice < parts; ++slice) {
+      sliceValues[slice + 1] += sliceValues[slice];
+    }
+    buckets.values =
+        std::make_unique_for_overwrite<ValueId[]>(sliceValues.back());
+  });
+  RunParts(parts, [&](std::size_t part) {
+    const auto firstId = static_cast<ValueId>(ValueCount() * part / parts);
+    const auto lastId = static_cast<ValueId>(ValueCount() * (part + 1) / parts);
+    std::size_t runCount = 0;
+    for (ValueId id = firstId; id < lastId; ++id) {
+      runCount += Text(id).size();
+    }
+    std::vector<Run>* const sorting = &runs[part * parts];
+    for (std::size_t slice = 0; slice < parts; ++slice) {
+      sorting[slice].reserve(runCount / parts + runCount / parts / 4 + 64);
+    }
+    for (ValueId id = firstId; id < lastId; ++id) {
+      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+        sorting[sliceOf(bucket)].push_back({bucket, id});
+      });
+    }
+    sorted.arrive_and_wait();
+
+    const std::size_t first = firstOf(part);
+    const std::size_t size = firstOf(part + 1) - first;
+    std::uint32_t* const counts = &buckets.starts[first + 1];
+    std::vector<ValueId> lastValue(size, UINT32_MAX);
+    for (std::size_t from = 0; from < parts; ++from) {
+      for (const Run& run : runs[from * parts + part]) {
+        const std::size_t at = run.bucket - first;
+        if (lastValue[at] != run.id) {
+          lastValue[at] = run.id;
+          ++counts[at];
+        }
+      }
+    }
+    std::uint32_t total = 0;
+    for (std::size_t b = 0; b < size; ++b) {
+      total += counts[b];
+      counts[b] = total;
+    }
+    sliceValues[part + 1] = total;
+    counted.arrive_and_wait();
+
+    // The slice's values start after those of the slices before it.
+    const std::uint32_t before = sliceValues[part];
+    std::vector<std::uint32_t> next(size);
+    for (std::size_t b = 0; b < size; ++b) {
+      next[b] = before + (b == 0 ? 0 : counts[b - 1]);
+    }
+    for (std::size_t b = 0; b < size; ++b) {
+      counts[b] += before;
+    }
+    std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
+    ValueId* const values = buckets.values.get();
+    for (std::size_t from = 0; from < parts; ++from) {
+      for (const Run& run : runs[from * parts + part]) {
+        const std::size_t at = run.bucket - first;
+        if (lastValue[at] != run.id) {
+          lastValue[at] = run.id;
+          values[next[at]++] = run.id;
+        }
+      }
+    }
+  });
+}
+
 void ValueIndex::Chain(Buckets& buckets, ValueId id) {
-  if (buckets.laterHead.empty()) {
-    const std::size_t chains =
-        std::min<std::size_t>(buckets.starts.size() - 1, kChains);
-    buckets.laterHead.assign(chains, kNoNode);
-    buckets.laterCount.assign(chains, 0);
+  if (buckets.later.empty()) {
+    buckets.later.resize(
+        std::min<std::size_t>(buckets.starts.size() - 1, kChains));
   }
   buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-    const std::uint32_t chain = buckets.ChainOf(bucket);
-    const std::uint32_t head = buckets.laterHead[chain];
-    if (head == kNoNode || laterNodes_[head].id != id) {
-      buckets.laterHead[chain] = static_cast<std::uint32_t>(laterNodes_.size());
-      laterNodes_.push_back({id, head});
-      ++buckets.laterCount[chain];
+    LaterChain& chain = buckets.later[buckets.ChainOf(bucket)];
+    if (chain.count > 0 && chain.newest[(chain.count - 1) % kBlockIds] == id) {
+      return;  // another run of `id` in the same chain
+    }
+    chain.newest[chain.count % kBlockIds] = id;
+    if (++chain.count % kBlockIds == 0) {
+      buckets.laterBlocks.push_back({chain.newest, chain.blocks});
+      chain.blocks = static_cast<std::uint32_t>(buckets.laterBlocks.size() - 1);
     }
   });
 }
@@ -154,13 +311,23 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
       ids.push_back(buckets.values[v]);
     }
   }
-  if (buckets.laterHead.empty()) {
+  if (buckets.later.empty()) {
     return;
   }
-  for (std::uint32_t node = buckets.laterHead[buckets.ChainOf(bucket)];
-       node != kNoNode; node = laterNodes_[node].next) {
-    if (holds(laterNodes_[node].id)) {
-      ids.push_back(laterNodes_[node].id);
+  // The chain's values, the newest first.
+  const LaterChain& chain = buckets.later[buckets.ChainOf(bucket)];
+  for (std::size_t at = chain.count % kBlockIds; at > 0; --at) {
+    if (holds(chain.newest[at - 1])) {
+      ids.push_back(chain.newest[at - 1]);
+    }
+  }
+  for (std::uint32_t block = chain.blocks; block != kNoBlock;
+       block = buckets.laterBlocks[block].next) {
+    const LaterBlock& values = buckets.laterBlocks[block];
+    for (std::size_t at = kBlockIds; at > 0; --at) {
+      if (holds(values.ids[at - 1])) {
+        ids.push_back(values.ids[at - 1]);
+      }
     }
   }
 }

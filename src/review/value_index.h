@@ -20,12 +20,14 @@
 // under that of the new value. SettleMoves tells which games such moves
 // reached.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "games/game_order.h"
@@ -39,12 +41,15 @@ class ValueIndex {
   using ValueId = std::uint32_t;
 
   // Indexes the value `which` of the games at positions 1 to gameCount(),
-  // numbering the values on the machine's threads.
+  // on up to `threads` threads.
   // REQUIRES: gameCount() fits in 32 bits.
-  ValueIndex(GameTable& games, HeaderValue which);
+  ValueIndex(GameTable& games, HeaderValue which,
+             std::size_t threads = std::thread::hardware_concurrency());
   // Indexes the values `numbering` holds, a numbering of the values of one
-  // field of the games as they stand.
-  explicit ValueIndex(ValueNumbering numbering);
+  // field of the games as they stand, on up to `threads` threads.
+  explicit ValueIndex(
+      ValueNumbering numbering,
+      std::size_t threads = std::thread::hardware_concurrency());
   // The lookup refers to the texts where they lie, so an index stays put.
   ValueIndex(const ValueIndex&) = delete;
   ValueIndex& operator=(const ValueIndex&) = delete;
@@ -86,6 +91,9 @@ class ValueIndex {
     return ch >= 'a' && ch <= 'z' ? 'a' : ch;
   }
 
+  // ShapeOf by byte, without a branch on the byte.
+  static const std::array<unsigned char, 256> kShapes;
+
   // Appends to `positions` the 1-based positions of the games that hold
   // `id`, each once, in no particular order. After MoveValues it looks at
   // every game.
@@ -111,8 +119,9 @@ class ValueIndex {
   // `id`.
   bool InFirstGames(ValueId id, std::uint32_t position) const;
   // Lists the games, whose values' numbers are `numberAt` by 0-based
-  // position, and fills the buckets.
-  void Build(std::vector<std::uint32_t> numberAt);
+  // position, and fills the buckets
+  // on up to `threads` threads.
+  void Build(std::vector<std::uint32_t> numberAt, std::size_t threads);
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
@@ -169,52 +178,86 @@ class ValueIndex {
   // bucket by bucket (`starts` has one more entry than there are buckets);
   // values added later are chained, a chain for each bucket up to kChains
   // buckets, beyond that buckets sharing chains (which again only adds
-  // candidates): `laterHead` and `laterCount` (made when the first is
-  // added) give a chain's newest node in laterNodes_ and how many there
-  // are.
+  // candidates). A chain (`later`, made when the first value is added)
+  // keeps how many values it has, its newest values up to a block's worth,
+  // and, once those fill a block, the blocks in `laterBlocks`, the newest
+  // first: a chain is read a block at a time, not a value at a time.
   static constexpr std::uint32_t kChains = 1 << 16;
+  static constexpr std::uint32_t kNoBlock = UINT32_MAX;
+  static constexpr std::size_t kBlockIds = 7;
+  struct LaterBlock {
+    std::array<ValueId, kBlockIds> ids;  // the oldest first
+    std::uint32_t next;                  // the block before, or kNoBlock
+  };
+  struct LaterChain {
+    std::uint32_t count = 0;
+    std::uint32_t blocks = kNoBlock;  // the newest full block
+    // The values since the newest block, the oldest first: count %
+    // kBlockIds of them (those of the newest block when that is 0).
+    std::array<ValueId, kBlockIds> newest{};
+  };
   struct Buckets {
     std::size_t runLength = 1;
     bool byShape = false;  // runs of the texts' shapes
     unsigned bits = 0;     // of the hash of a run of three
     std::vector<std::uint32_t> starts;
-    std::vector<ValueId> values;
-    std::vector<std::uint32_t> laterHead;  // by chain
-    std::vector<std::uint32_t> laterCount;
+    std::unique_ptr<ValueId[]> values;  // starts.back() of them
+    std::vector<LaterChain> later;      // by chain
+    std::vector<LaterBlock> laterBlocks;
 
     // The chain of a bucket's later values.
     std::uint32_t ChainOf(std::uint32_t bucket) const {
       return bucket & (kChains - 1);
     }
-    // The bucket of the run of `runLength` characters at 0-based `at`.
-    std::uint32_t BucketAt(std::string_view text, std::size_t at) const {
-      const auto byte = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(
-            byShape ? ShapeOf(text[at + i]) : text[at + i]));
-      };
-      if (runLength == 1) {
-        return byte(0);
-      }
-      if (runLength == 2) {
-        return byte(0) | byte(1) << 8;
-      }
-      return ((byte(0) | byte(1) << 8 | byte(2) << 16) * 0x9E3779B1u) >>
-             (32 - bits);
-    }
     // Calls `visit` with the bucket of each run of `text`, in text order.
+    // The run's bytes are kept as they come, each byte read once.
     template <typename Visit>
     void ForEachBucket(std::string_view text, Visit&& visit) const {
-      for (std::size_t at = 0; at + runLength <= text.size(); ++at) {
-        visit(BucketAt(text, at));
+      if (text.size() < runLength) {
+        return;
+      }
+      const auto byte = [&](std::size_t at) {
+        const auto ch = static_cast<unsigned char>(text[at]);
+        return std::uint32_t{byShape ? kShapes[ch] : ch};
+      };
+      if (runLength == 1) {
+        for (std::size_t at = 0; at < text.size(); ++at) {
+          visit(byte(at));
+        }
+        return;
+      }
+      // The bytes before the one at hand, the oldest lowest.
+      std::uint32_t before = byte(0);
+      if (runLength == 2) {
+        for (std::size_t at = 1; at < text.size(); ++at) {
+          const std::uint32_t run = before | byte(at) << 8;
+          visit(run);
+          before = run >> 8;
+        }
+        return;
+      }
+      before |= byte(1) << 8;
+      for (std::size_t at = 2; at < text.size(); ++at) {
+        const std::uint32_t run = before | byte(at) << 16;
+        visit((run * 0x9E3779B1u) >> (32 - bits));
+        before = run >> 8;
       }
     }
     std::size_t SizeOf(std::uint32_t bucket) const {
       return starts[bucket + 1] - starts[bucket] +
-             (laterCount.empty() ? 0 : laterCount[ChainOf(bucket)]);
+             (later.empty() ? 0 : later[ChainOf(bucket)].count);
     }
   };
-  // Lists every value there is in `buckets`, which has `count` buckets.
-  void Fill(Buckets& buckets, std::size_t count) const;
+  // Lists every value there is in `buckets`, which has `count` buckets, on
+  // `parts` threads; the lists are the same whatever the number of parts.
+  void Fill(Buckets& buckets, std::size_t count, std::size_t parts) const;
+  void FillByIds(Buckets& buckets, std::size_t count, std::size_t parts) const;
+  void FillBySlices(Buckets& buckets, std::size_t count,
+                    std::size_t parts) const;
+  // A fill of buckets is shared out only to parts of this many values.
+  static constexpr std::size_t kValuesPerPart = 8192;
+  // Up to this many buckets, every part of a fill keeps a count for each.
+  static constexpr std::size_t kFewBuckets = std::size_t{1} << 16;
   // Chains the value `id`, added after the buckets were filled, in them.
   void Chain(Buckets& buckets, ValueId id);
   // Appends to `ids` the values of `bucket` that some game holds and whose
@@ -238,12 +281,6 @@ class ValueIndex {
   Buckets shapes_;  // runs of three of the shapes
   Buckets pairs_;
   Buckets bytes_;
-  struct LaterNode {
-    ValueId id;
-    std::uint32_t next;  // kNoNode at the oldest
-  };
-  static constexpr std::uint32_t kNoNode = UINT32_MAX;
-  std::vector<LaterNode> laterNodes_;
   bool built_ = false;  // values added from now on are chained
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +208,93 @@ TEST(ValueIndex, MovesValuesAsAWholeAndTellsWhichGamesMoved) {
   EXPECT_EQ(id("\"Tallinn\""), index.IdAt(4));
   EXPECT_EQ((std::vector<std::string>{"\"Moscow\""}), Containing(index, "Mos"));
   EXPECT_EQ((std::vector<std::string>{}), Containing(index, "Kyiv"));
+}
+
+// An index filled on many threads lists what one filled on a single
+// thread lists, in the same order, before and after values are added; and
+// both find exactly the values that hold the literal and the shape. The
+// values are enough for the sets of buckets to be shared out among
+// threads, the large ones by slices of buckets.
+TEST(ValueIndex, FillsOnManyThreadsAsOnOne) {
+  std::mt19937 rng(20240611);
+  const std::string alphabet = "abcAB01 /-\"\xc3\xb3";
+  const auto randomText = [&](std::size_t longest) {
+    std::string text(rng() % (longest + 1), ' ');
+    for (char& ch : text) {
+      ch = alphabet[rng() % alphabet.size()];
+    }
+    return text;
+  };
+  GameTable games;
+  for (std::size_t i = 0; i < 40000; ++i) {
+    GameRecord& game = games.AddGame("[Event \"\"]\r\n");
+    games.SetValue(game, HeaderValue::WorkSite, randomText(14));
+  }
+  ValueIndex one(games, HeaderValue::WorkSite, 1);
+  ValueIndex many(games, HeaderValue::WorkSite, 15);
+  ASSERT_EQ(one.ValueCount(), many.ValueCount());
+  ASSERT_GT(one.ValueCount(), 30000u);
+
+  const auto compare = [&](const char* when) {
+    SCOPED_TRACE(when);
+    // What a search must find: the values some game holds that contain
+    // the literal, and the shape when there is one.
+    std::vector<std::string> shapes;
+    std::vector<bool> held;
+    for (ValueIndex::ValueId id = 0; id < one.ValueCount(); ++id) {
+      std::vector<std::uint32_t> holders;
+      one.AppendGames(id, holders);
+      std::string shape(one.Text(id));
+      for (char& ch : shape) {
+        ch = ValueIndex::ShapeOf(ch);
+      }
+      shapes.push_back(shape);
+      held.push_back(!holders.empty());
+    }
+    const auto expected = [&](std::string_view literal,
+                              std::string_view shape) {
+      std::vector<ValueIndex::ValueId> ids;
+      for (ValueIndex::ValueId id = 0; id < one.ValueCount(); ++id) {
+        if (held[id] && one.Text(id).find(literal) != std::string_view::npos &&
+            shapes[id].find(shape) != std::string::npos) {
+          ids.push_back(id);
+        }
+      }
+      return ids;
+    };
+    for (int probe = 0; probe < 60; ++probe) {
+      const std::string literal = randomText(1 + probe % 4);
+      std::string shape = randomText(6);
+      for (char& ch : shape) {
+        ch = ValueIndex::ShapeOf(ch);
+      }
+      SCOPED_TRACE("literal \"" + literal + "\" shape \"" + shape + "\"");
+      std::vector<ValueIndex::ValueId> fromOne;
+      std::vector<ValueIndex::ValueId> fromMany;
+      one.FindContaining(literal, fromOne);
+      many.FindContaining(literal, fromMany);
+      EXPECT_EQ(fromOne, fromMany);
+      std::sort(fromOne.begin(), fromOne.end());
+      EXPECT_EQ(expected(literal, ""), fromOne);
+      if (shape.size() >= 3) {
+        fromOne.clear();
+        fromMany.clear();
+        one.FindShaped(literal, shape, fromOne);
+        many.FindShaped(literal, shape, fromMany);
+        EXPECT_EQ(fromOne, fromMany);
+        std::sort(fromOne.begin(), fromOne.end());
+        EXPECT_EQ(expected(literal, shape), fromOne);
+      }
+    }
+  };
+  compare("as filled");
+  // Values added later, each held by a game, are chained alike.
+  for (std::size_t position = 1; position <= 3000; ++position) {
+    const std::string text = randomText(20);
+    one.Move(position, one.Add(text));
+    many.Move(position, many.Add(text));
+  }
+  compare("with values added");
 }
 
 }  // namespace
