@@ -119,8 +119,7 @@ class ValueIndex {
   // `id`.
   bool InFirstGames(ValueId id, std::uint32_t position) const;
   // Lists the games, whose values' numbers are `numberAt` by 0-based
-  // position, and fills the buckets
-  // on up to `threads` threads.
+  // position, and fills the buckets on up to `threads` threads.
   void Build(std::vector<std::uint32_t> numberAt, std::size_t threads);
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
