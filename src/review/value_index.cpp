@@ -77,18 +77,19 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   pairs_.runLength = 2;
   // The sets of buckets only read the texts: side by side, each on a share
   // of the threads that suits its work (the sets of runs of three write
-  // the most), at least kValuesPerPart values a part.
+  // the most), at least kValuesPerPart values a part. The two sets of runs
+  // of three are filled one after the other, so that the lists of runs
+  // their fills sort, the most memory a fill takes, are never alive
+  // together.
   const auto partsOf = [&](std::size_t share) {
     return std::clamp<std::size_t>(
         threads * share / 15, 1,
         std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
   };
-  std::thread shapes(
-      [&] { Fill(shapes_, std::size_t{1} << shapes_.bits, partsOf(5)); });
   std::thread pairs([&] { Fill(pairs_, std::size_t{1} << 16, partsOf(2)); });
   std::thread bytes([&] { Fill(bytes_, 256, partsOf(2)); });
-  Fill(triples_, std::size_t{1} << triples_.bits, partsOf(6));
-  shapes.join();
+  Fill(triples_, std::size_t{1} << triples_.bits, partsOf(11));
+  Fill(shapes_, std::size_t{1} << shapes_.bits, partsOf(11));
   pairs.join();
   bytes.join();
   built_ = true;
@@ -203,13 +204,17 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
   RunParts(parts, [&](std::size_t part) {
     const auto firstId = static_cast<ValueId>(ValueCount() * part / parts);
     const auto lastId = static_cast<ValueId>(ValueCount() * (part + 1) / parts);
-    std::size_t runCount = 0;
+    // The runs of each slice are counted first, so that each list takes
+    // exactly its room: the lists of all the parts are alive at once.
+    std::vector<std::size_t> sliceRuns(parts, 0);
     for (ValueId id = firstId; id < lastId; ++id) {
-      runCount += Text(id).size();
+      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+        ++sliceRuns[sliceOf(bucket)];
+      });
     }
     std::vector<Run>* const sorting = &runs[part * parts];
     for (std::size_t slice = 0; slice < parts; ++slice) {
-      sorting[slice].reserve(runCount / parts + runCount / parts / 4 + 64);
+      sorting[slice].reserve(sliceRuns[slice]);
     }
     for (ValueId id = firstId; id < lastId; ++id) {
       buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
