@@ -272,17 +272,26 @@ void ValueIndex::Chain(Buckets& buckets, ValueId id) {
     buckets.later.resize(
         std::min<std::size_t>(buckets.starts.size() - 1, kChains));
   }
+  // The chains of the value's runs are found and asked for first, then
+  // extended in the same order: they lie anywhere in a large array, and
+  // the waits for them then overlap.
+  chainsOf_.clear();
   buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
-    LaterChain& chain = buckets.later[buckets.ChainOf(bucket)];
+    const std::uint32_t chain = buckets.ChainOf(bucket);
+    __builtin_prefetch(&buckets.later[chain]);
+    chainsOf_.push_back(chain);
+  });
+  for (const std::uint32_t at : chainsOf_) {
+    LaterChain& chain = buckets.later[at];
     if (chain.count > 0 && chain.newest[(chain.count - 1) % kBlockIds] == id) {
-      return;  // another run of `id` in the same chain
+      continue;  // another run of `id` in the same chain
     }
     chain.newest[chain.count % kBlockIds] = id;
     if (++chain.count % kBlockIds == 0) {
       buckets.laterBlocks.push_back({chain.newest, chain.blocks});
       chain.blocks = static_cast<std::uint32_t>(buckets.laterBlocks.size() - 1);
     }
-  });
+  }
 }
 
 void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,

@@ -280,7 +280,8 @@ class ValueIndex {
   Buckets shapes_;  // runs of three of the shapes
   Buckets pairs_;
   Buckets bytes_;
-  bool built_ = false;  // values added from now on are chained
+  std::vector<std::uint32_t> chainsOf_;  // Chain's, kept for its capacity
+  bool built_ = false;                   // values added from now on are chained
 };
 
 }  // namespace tagmend
