@@ -81,9 +81,12 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   // of three are filled one after the other, so that the lists of runs
   // their fills sort, the most memory a fill takes, are never alive
   // together.
+  // Shares of the threads, in fifteenths: 2 for each small set, 11 for the
+  // large ones.
+  constexpr std::size_t kShares = 15;
   const auto partsOf = [&](std::size_t share) {
     return std::clamp<std::size_t>(
-        threads * share / 15, 1,
+        threads * share / kShares, 1,
         std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
   };
   std::thread pairs([&] { Fill(pairs_, std::size_t{1} << 16, partsOf(2)); });
@@ -99,7 +102,8 @@ namespace {
 
 // Calls `body(part)` for each part from 0 to `parts`, each on a thread of
 // its own (the caller's thread takes part 0), and returns when all have
-// ended.
+// ended. All parts run at once, so they may wait for each other at a
+// barrier (ParallelFor may run several pieces on one thread).
 template <typename Body>
 void RunParts(std::size_t parts, Body&& body) {
   std::vector<std::thread> threads;
