@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "review/exchange_rules.h"
 #include "review/mask_patterns.h"
@@ -227,6 +233,81 @@ class EntryScanner {
     }
   }
 
+  // Whether the review tries each distinct value rather than each game,
+  // as ScanSilently does.
+  bool indexed() const { return indexed_; }
+
+  // Tries and accepts at once the entries `first` to `last` of `table`, as
+  // Scan (accepting silently) and Accept do for a silent review without a
+  // log, entry after entry. The fields run side by side: the Site and
+  // Round values on one thread, the Event values on another. The values of
+  // a field change only by the entries that try that field, so each thread
+  // takes the steps that entry after entry takes there. A rule's internal
+  // error ends the run where entry after entry would meet it: at the first
+  // entry where a field has one, at the first game in table order holding
+  // such a value, the Site before the Event within a game. `progress` is
+  // told the entries applied, `appliedBefore` of them before `first`.
+  void ScanSilently(Console& console, const ChangeTable& table,
+                    std::size_t first, std::size_t last,
+                    ReviewProgress& progress, std::size_t appliedBefore) {
+    bool tries = false;
+    for (std::size_t e = first; e <= last && !tries; ++e) {
+      tries = KindRule(table.At(e).kind) != nullptr &&
+              !FieldsOf(FindCatalogueRow(table.At(e).kind).fields).empty();
+    }
+    if (!tries) {
+      return;
+    }
+    MakeIndexes();
+    constexpr std::array<std::size_t, 2> kSiteAndRound = {kSiteField.slot,
+                                                          kRoundField.slot};
+    constexpr std::array<std::size_t, 1> kEvent = {kEventField.slot};
+    std::atomic<std::size_t> siteDone{0};
+    std::atomic<std::size_t> eventDone{0};
+    StreamFault siteFault;
+    StreamFault eventFault;
+    std::exception_ptr siteFailure;
+    std::promise<void> siteEnd;
+    std::future<void> siteEnded = siteEnd.get_future();
+    std::thread siteThread([&] {
+      try {
+        RunFields(console, table, first, last, kSiteAndRound, siteDone,
+                  siteFault);
+      } catch (...) {
+        siteFailure = std::current_exception();
+      }
+      siteEnd.set_value();
+    });
+    const auto showApplied = [&] {
+      progress.Update(appliedBefore +
+                      std::min(siteDone.load(std::memory_order_relaxed),
+                               eventDone.load(std::memory_order_relaxed)));
+    };
+    std::exception_ptr eventFailure;
+    try {
+      RunFields(console, table, first, last, kEvent, eventDone, eventFault,
+                showApplied);
+    } catch (...) {
+      eventFailure = std::current_exception();
+    }
+    while (siteEnded.wait_for(std::chrono::milliseconds(100)) !=
+           std::future_status::ready) {
+      showApplied();
+    }
+    siteThread.join();
+    for (const std::exception_ptr& failure : {siteFailure, eventFailure}) {
+      if (failure) {
+        std::rethrow_exception(failure);
+      }
+    }
+    const StreamFault& fault =
+        eventFault.Before(siteFault) ? eventFault : siteFault;
+    if (fault.fault.has_value()) {
+      progress.Clear();
+      throw *fault.fault;
+    }
+  }
+
   // Makes the working values of every proposed game its accepted values,
   // recording in `log`, when there is one, each value that changes as that
   // of the entry at `entry`.
@@ -324,6 +405,71 @@ class EntryScanner {
     }
   }
 
+  // Makes the Site, Event and Round indexes, each on a thread of its own,
+  // as they only read the games; done for the first entry that tries a
+  // value, so that a table without one costs nothing.
+  void MakeIndexes() {
+    if (!indexes_.empty()) {
+      return;
+    }
+    constexpr std::array<HeaderValue, 3> kWhich = {
+        HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
+    indexes_.resize(kWhich.size());
+    ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
+    ParallelFor(kWhich.size(), 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t slot = begin; slot < end; ++slot) {
+        if (numbered[slot] != nullptr &&
+            numbered[slot]->size() == games_.gameCount()) {
+          indexes_[slot] =
+              std::make_unique<ValueIndex>(std::move(*numbered[slot]));
+        } else {
+          indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
+        }
+      }
+    });
+    // Threads that end leave what they freed in heaps of their own (the
+    // reader's and these): give it back to the system before the review
+    // grows.
+    malloc_trim(0);
+  }
+
+  // Tries `rule` once on each value of `field` that can match it, keeping
+  // an outcome for each value it changes or ends the run on; true when one
+  // ends the run. `probe` is the entry's context, silent.
+  bool FindOutcomes(Console& console, Rule rule, const Candidates& candidates,
+                    const Field& field, RuleContext& probe) {
+    ValueIndex& index = *indexes_[field.slot];
+    std::vector<ValueIndex::ValueId>& found = candidates_[field.slot];
+    ForgetOutcomes(field.slot);
+    found.clear();
+    if (candidates.shape.empty()) {
+      index.FindContaining(candidates.literal, found);
+    } else {
+      index.FindShaped(candidates.literal, candidates.shape, found);
+    }
+    bool faulty = false;
+    std::string value;
+    for (const ValueIndex::ValueId id : found) {
+      value.assign(index.Text(id));
+      bool changed = false;
+      bool anyChange = false;  // the probe's own flag, not the entry's
+      try {
+        changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
+      } catch (const FatalFault& fault) {
+        // Raised again where the game-by-game scan would meet it.
+        KeepOutcome(field.slot, Outcome{std::string(), id, id, fault});
+        faulty = true;
+        continue;
+      }
+      if (changed) {
+        const ValueIndex::ValueId to = index.Add(value);
+        KeepOutcome(field.slot,
+                    Outcome{std::move(value), id, to, std::nullopt});
+      }
+    }
+    return faulty;
+  }
+
   // Tries the rule once on each distinct value that contains the entry's
   // literal, then walks the games of the values it changes in table order,
   // as the game-by-game scan meets them. A rule that ends the run on a
@@ -338,67 +484,18 @@ class EntryScanner {
     if (rule == nullptr || fields.empty()) {
       return;
     }
-    if (indexes_.empty()) {
-      // Made for the first entry that tries a value, so that a table
-      // without one costs nothing; each on a thread of its own, as they
-      // only read the games.
-      constexpr std::array<HeaderValue, 3> kWhich = {HeaderValue::WorkSite,
-                                                     HeaderValue::WorkEvent,
-                                                     HeaderValue::WorkRound};
-      indexes_.resize(kWhich.size());
-      ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event,
-                                          nullptr};
-      ParallelFor(kWhich.size(), 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t slot = begin; slot < end; ++slot) {
-          if (numbered[slot] != nullptr &&
-              numbered[slot]->size() == games_.gameCount()) {
-            indexes_[slot] =
-                std::make_unique<ValueIndex>(std::move(*numbered[slot]));
-          } else {
-            indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
-          }
-        }
-      });
-      // Threads that end leave what they freed in heaps of their own (the
-      // reader's and these): give it back to the system before the review
-      // grows.
-      malloc_trim(0);
-    }
+    MakeIndexes();
     const Candidates candidates = CandidateTexts(rule, context.fromText);
     RuleContext probe = context;
     probe.silent = true;
     bool faulty = false;
     for (const Field& field : fields) {
-      ValueIndex& index = *indexes_[field.slot];
-      ForgetOutcomes(field.slot);
-      candidates_.clear();
-      if (candidates.shape.empty()) {
-        index.FindContaining(candidates.literal, candidates_);
-      } else {
-        index.FindShaped(candidates.literal, candidates.shape, candidates_);
-      }
-      std::string value;
-      for (const ValueIndex::ValueId id : candidates_) {
-        value.assign(index.Text(id));
-        bool changed = false;
-        bool anyChange = false;  // the probe's own flag, not the entry's
-        try {
-          changed = ApplyRuleToValue(console, rule, value, anyChange, probe);
-        } catch (const FatalFault& fault) {
-          // Raised again where the game-by-game scan would meet it.
-          KeepOutcome(field.slot, Outcome{std::string(), id, id, fault});
-          faulty = true;
-          continue;
-        }
-        if (changed) {
-          const ValueIndex::ValueId to = index.Add(value);
-          KeepOutcome(field.slot,
-                      Outcome{std::move(value), id, to, std::nullopt});
-        }
-      }
+      faulty = FindOutcomes(console, rule, candidates, field, probe) || faulty;
     }
     if (acceptAtOnce && !faulty) {
-      AcceptAtOnce(fields, context);
+      for (const Field& field : fields) {
+        AcceptAtOnce(field, context);
+      }
       return;
     }
     WriteSettledRecords();
@@ -450,41 +547,129 @@ class EntryScanner {
     }
   }
 
-  // Proposes and accepts what the entry's outcomes change, for a silent
-  // review: the values, flags and index that proposing game by game and
-  // accepting give. The index moves the games value by value; the records
-  // are written once the silent entries are done (WriteSettledRecords), so
-  // that a game many entries change is written once, with the values the
-  // index holds for it then. A value's pool number, once found, stays.
-  void AcceptAtOnce(const std::vector<Field>& fields, RuleContext& context) {
+  // Proposes and accepts what the entry's outcomes in `field` change, for
+  // a silent review: the values, flags and index that proposing game by
+  // game and accepting give. The index moves the games value by value; the
+  // records are written once the silent entries are done
+  // (WriteSettledRecords), so that a game many entries change is written
+  // once, with the values the index holds for it then. A value's pool
+  // number, once found, stays.
+  void AcceptAtOnce(const Field& field, RuleContext& context) {
+    ValueIndex& index = *indexes_[field.slot];
+    const std::vector<Outcome>& outcomes = outcomes_[field.slot];
+    if (outcomes.empty()) {
+      return;
+    }
+    // Every value tried is held by some game: each outcome proposes.
+    context.anyProposal = true;
+    context.*field.changedFlag = true;
+    std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
     std::vector<ValueIndex::ValueMove> moves;
-    for (const Field& field : fields) {
-      ValueIndex& index = *indexes_[field.slot];
-      const std::vector<Outcome>& outcomes = outcomes_[field.slot];
-      if (outcomes.empty()) {
+    moves.reserve(outcomes.size());
+    for (const Outcome& outcome : outcomes) {
+      moves.push_back({outcome.from, outcome.id});
+      if (outcome.id == outcome.from) {
         continue;
       }
-      // Every value tried is held by some game: each outcome proposes.
-      context.anyProposal = true;
-      context.*field.changedFlag = true;
-      std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
-      moves.clear();
-      for (const Outcome& outcome : outcomes) {
-        moves.push_back({outcome.from, outcome.id});
-        if (outcome.id == outcome.from) {
-          continue;
+      if (outcome.id >= poolOf.size()) {
+        poolOf.resize(std::max<std::size_t>(std::size_t{outcome.id} + 1,
+                                            index.ValueCount()),
+                      kNotPooled);
+      }
+      if (poolOf[outcome.id] == kNotPooled) {
+        // The fields of a silent review may run side by side.
+        const std::lock_guard<std::mutex> lock(poolMutex_);
+        poolOf[outcome.id] = games_.PoolNumber(outcome.value);
+      }
+    }
+    index.MoveValues(moves);
+    fieldUnsettled_[field.slot] = true;
+  }
+
+  // Where a thread of ScanSilently met a rule's internal error: the
+  // entry, the first game in table order holding a value the rule failed
+  // on, and the field's place among the entry's fields.
+  struct StreamFault {
+    std::size_t entry = SIZE_MAX;  // none
+    std::uint32_t position = 0;
+    std::size_t fieldPlace = 0;
+    std::optional<FatalFault> fault;
+
+    bool Before(const StreamFault& other) const {
+      return std::tie(entry, position, fieldPlace) <
+             std::tie(other.entry, other.position, other.fieldPlace);
+    }
+  };
+
+  // ScanSilently's work for the fields of `slots`: entry after entry, the
+  // outcomes in those fields, accepted at once; `done` counts the entries
+  // done. Stops at the first entry whose rule fails on a value there,
+  // kept in `fault`. Calls `afterEntry` after each entry.
+  template <std::size_t kSlots, typename AfterEntry = void (*)()>
+  void RunFields(
+      Console& console, const ChangeTable& table, std::size_t first,
+      std::size_t last, const std::array<std::size_t, kSlots>& slots,
+      std::atomic<std::size_t>& done, StreamFault& fault,
+      AfterEntry&& afterEntry = [] {}) {
+    RuleContext probe;
+    for (std::size_t e = first; e <= last; ++e) {
+      const ChangeEntry& entry = table.At(e);
+      const Rule rule = KindRule(entry.kind);
+      const std::vector<Field> fields =
+          FieldsOf(FindCatalogueRow(entry.kind).fields);
+      const auto ours = [&](const Field& field) {
+        return std::find(slots.begin(), slots.end(), field.slot) != slots.end();
+      };
+      if (rule != nullptr && std::any_of(fields.begin(), fields.end(), ours)) {
+        StartEntry(entry, probe);
+        probe.silent = true;
+        const Candidates candidates = CandidateTexts(rule, probe.fromText);
+        bool faulty = false;
+        for (const Field& field : fields) {
+          if (ours(field)) {
+            faulty =
+                FindOutcomes(console, rule, candidates, field, probe) || faulty;
+          }
         }
-        if (outcome.id >= poolOf.size()) {
-          poolOf.resize(std::max<std::size_t>(std::size_t{outcome.id} + 1,
-                                              index.ValueCount()),
-                        kNotPooled);
+        if (faulty) {
+          KeepFirstFault(e, fields, ours, fault);
+          return;
         }
-        if (poolOf[outcome.id] == kNotPooled) {
-          poolOf[outcome.id] = games_.PoolNumber(outcome.value);
+        for (const Field& field : fields) {
+          if (ours(field)) {
+            AcceptAtOnce(field, probe);
+          }
         }
       }
-      index.MoveValues(moves);
-      anyUnsettled_ = true;
+      done.store(e - first + 1, std::memory_order_relaxed);
+      afterEntry();
+    }
+  }
+
+  // Keeps in `fault` the first game in table order, and the first of the
+  // entry's fields there, whose value the entry at `entry` failed on.
+  template <typename Ours>
+  void KeepFirstFault(std::size_t entry, const std::vector<Field>& fields,
+                      const Ours& ours, StreamFault& fault) {
+    std::vector<std::uint32_t> positions;
+    for (std::size_t place = 0; place < fields.size(); ++place) {
+      if (!ours(fields[place])) {
+        continue;
+      }
+      const std::size_t slot = fields[place].slot;
+      for (const Outcome& outcome : outcomes_[slot]) {
+        if (!outcome.fault.has_value()) {
+          continue;
+        }
+        positions.clear();
+        indexes_[slot]->AppendGames(outcome.from, positions);
+        for (const std::uint32_t position : positions) {
+          StreamFault found{entry, position, place, outcome.fault};
+          if (found.Before(fault)) {
+            fault = std::move(found);
+          }
+        }
+      }
     }
   }
 
@@ -497,10 +682,11 @@ class EntryScanner {
   // and the flags that accepting gives. A value the game kept in a field
   // stays as the record holds it.
   void WriteSettledRecords() {
-    if (!anyUnsettled_) {
+    if (std::find(fieldUnsettled_.begin(), fieldUnsettled_.end(), true) ==
+        fieldUnsettled_.end()) {
       return;
     }
-    anyUnsettled_ = false;
+    fieldUnsettled_.fill(false);
     if (unsettled_.size() <= games_.gameCount()) {
       unsettled_.assign(games_.gameCount() + 1, 0);
     }
@@ -555,7 +741,7 @@ class EntryScanner {
   // Site, Event, Round; made when the first entry tries a value.
   std::vector<std::unique_ptr<ValueIndex>> indexes_;
   std::vector<std::uint32_t> proposedGames_;
-  std::vector<ValueIndex::ValueId> candidates_;
+  std::array<std::vector<ValueIndex::ValueId>, 3> candidates_;  // by slot
   // Per field slot: the current entry's outcomes, and for each value id 1
   // + the place of its outcome among them (0: none).
   std::array<std::vector<Outcome>, 3> outcomes_;
@@ -566,7 +752,10 @@ class EntryScanner {
   // (filled by the indexes when the records are written).
   std::array<std::vector<std::uint32_t>, 3> poolOfId_;
   std::vector<std::uint8_t> unsettled_;
-  bool anyUnsettled_ = false;
+  // Per field slot: whether AcceptAtOnce moved values there since the
+  // records were last written (each slot set by one thread only).
+  std::array<bool, 3> fieldUnsettled_{};
+  std::mutex poolMutex_;  // the games' value pool, when fields run at once
 };
 
 // Asks what to do with the current entry's proposals until they are
@@ -696,6 +885,13 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
   }
   EntryScanner scanner(games, scan, state.sortedValues);
   for (std::size_t e = first; e <= table.entryCount(); ++e) {
+    if (context.silent && state.changeLog == nullptr && !state.showOptions &&
+        scanner.indexed()) {
+      // Nothing more is shown or asked: the rest runs field by field.
+      scanner.ScanSilently(console, table, e, table.entryCount(), progress,
+                           e - first);
+      break;
+    }
     progress.Update(e - first);
     const ChangeEntry& entry = table.At(e);
     StartEntry(entry, context);
