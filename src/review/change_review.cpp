@@ -258,7 +258,10 @@ class EntryScanner {
     if (!tries) {
       return;
     }
-    MakeIndexes();
+    // Each thread makes the indexes of its fields first, so that the
+    // fields whose index is ready sooner start sooner.
+    const bool makeIndexes = indexes_.empty();
+    indexes_.resize(3);
     constexpr std::array<std::size_t, 2> kSiteAndRound = {kSiteField.slot,
                                                           kRoundField.slot};
     constexpr std::array<std::size_t, 1> kEvent = {kEventField.slot};
@@ -271,6 +274,11 @@ class EntryScanner {
     std::future<void> siteEnded = siteEnd.get_future();
     std::thread siteThread([&] {
       try {
+        if (makeIndexes) {
+          std::jthread round([&] { MakeIndex(kRoundField.slot); });
+          MakeIndex(kSiteField.slot);
+          round.join();
+        }
         RunFields(console, table, first, last, kSiteAndRound, siteDone,
                   siteFault);
       } catch (...) {
@@ -285,6 +293,9 @@ class EntryScanner {
     };
     std::exception_ptr eventFailure;
     try {
+      if (makeIndexes) {
+        MakeIndex(kEventField.slot);
+      }
       RunFields(console, table, first, last, kEvent, eventDone, eventFault,
                 showApplied);
     } catch (...) {
@@ -412,25 +423,31 @@ class EntryScanner {
     if (!indexes_.empty()) {
       return;
     }
-    constexpr std::array<HeaderValue, 3> kWhich = {
-        HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
-    indexes_.resize(kWhich.size());
-    ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
-    ParallelFor(kWhich.size(), 1, [&](std::size_t begin, std::size_t end) {
+    indexes_.resize(3);
+    ParallelFor(indexes_.size(), 1, [&](std::size_t begin, std::size_t end) {
       for (std::size_t slot = begin; slot < end; ++slot) {
-        if (numbered[slot] != nullptr &&
-            numbered[slot]->size() == games_.gameCount()) {
-          indexes_[slot] =
-              std::make_unique<ValueIndex>(std::move(*numbered[slot]));
-        } else {
-          indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
-        }
+        MakeIndex(slot);
       }
     });
     // Threads that end leave what they freed in heaps of their own (the
     // reader's and these): give it back to the system before the review
     // grows.
     malloc_trim(0);
+  }
+
+  // Makes the index of the field at `slot`, taking the sort's numbering
+  // of the Site or Event values when there is one. The indexes of the
+  // other fields may be made meanwhile.
+  void MakeIndex(std::size_t slot) {
+    constexpr std::array<HeaderValue, 3> kWhich = {
+        HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
+    ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
+    if (numbered[slot] != nullptr &&
+        numbered[slot]->size() == games_.gameCount()) {
+      indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbered[slot]));
+    } else {
+      indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
+    }
   }
 
   // Tries `rule` once on each value of `field` that can match it, keeping
