@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -258,10 +259,41 @@ class EntryScanner {
     if (!tries) {
       return;
     }
-    // Each thread makes the indexes of its fields first, so that the
-    // fields whose index is ready sooner start sooner.
-    const bool makeIndexes = indexes_.empty();
-    indexes_.resize(3);
+    // Each thread makes the missing indexes of its fields from the sort's
+    // numbering first, so that a field whose index is ready sooner starts
+    // sooner. An index made from the games themselves is made beside them,
+    // before any entry runs: the entries add to the games' value pool,
+    // which such an index reads.
+    std::array<bool, 3> ownIndex{};
+    std::vector<std::size_t> fromGames;
+    for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
+      if (indexes_[slot] == nullptr) {
+        if (Numbered(slot)) {
+          ownIndex[slot] = true;
+        } else {
+          fromGames.push_back(slot);
+        }
+      }
+    }
+    std::promise<void> gamesIndexed;
+    const std::shared_future<void> gamesIndexedFuture =
+        gamesIndexed.get_future().share();
+    std::jthread gamesIndexing([&] {
+      ParallelFor(fromGames.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          MakeIndex(fromGames[i]);
+        }
+      });
+      gamesIndexed.set_value();
+    });
+    const auto makeOwn = [&](std::span<const std::size_t> slots) {
+      for (const std::size_t slot : slots) {
+        if (ownIndex[slot]) {
+          MakeIndex(slot);
+        }
+      }
+      gamesIndexedFuture.wait();
+    };
     constexpr std::array<std::size_t, 2> kSiteAndRound = {kSiteField.slot,
                                                           kRoundField.slot};
     constexpr std::array<std::size_t, 1> kEvent = {kEventField.slot};
@@ -274,11 +306,7 @@ class EntryScanner {
     std::future<void> siteEnded = siteEnd.get_future();
     std::thread siteThread([&] {
       try {
-        if (makeIndexes) {
-          std::jthread round([&] { MakeIndex(kRoundField.slot); });
-          MakeIndex(kSiteField.slot);
-          round.join();
-        }
+        makeOwn(kSiteAndRound);
         RunFields(console, table, first, last, kSiteAndRound, siteDone,
                   siteFault);
       } catch (...) {
@@ -293,9 +321,7 @@ class EntryScanner {
     };
     std::exception_ptr eventFailure;
     try {
-      if (makeIndexes) {
-        MakeIndex(kEventField.slot);
-      }
+      makeOwn(kEvent);
       RunFields(console, table, first, last, kEvent, eventDone, eventFault,
                 showApplied);
     } catch (...) {
@@ -416,23 +442,38 @@ class EntryScanner {
     }
   }
 
-  // Makes the Site, Event and Round indexes, each on a thread of its own,
-  // as they only read the games; done for the first entry that tries a
-  // value, so that a table without one costs nothing.
-  void MakeIndexes() {
-    if (!indexes_.empty()) {
+  // Makes the missing indexes of `fields`, each on a thread of its own,
+  // as they only read the games; an index is made for the first entry
+  // that tries a value of its field, so that a table without one costs
+  // nothing.
+  void MakeIndexes(const std::vector<Field>& fields) {
+    std::vector<std::size_t> missing;
+    for (const Field& field : fields) {
+      if (indexes_[field.slot] == nullptr) {
+        missing.push_back(field.slot);
+      }
+    }
+    if (missing.empty()) {
       return;
     }
-    indexes_.resize(3);
-    ParallelFor(indexes_.size(), 1, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t slot = begin; slot < end; ++slot) {
-        MakeIndex(slot);
+    ParallelFor(missing.size(), 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        MakeIndex(missing[i]);
       }
     });
     // Threads that end leave what they freed in heaps of their own (the
     // reader's and these): give it back to the system before the review
     // grows.
     malloc_trim(0);
+  }
+
+  // Whether the sort numbered the values of the field at `slot`, so that
+  // its index need not read the games.
+  bool Numbered(std::size_t slot) const {
+    const ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event,
+                                              nullptr};
+    return numbered[slot] != nullptr &&
+           numbered[slot]->size() == games_.gameCount();
   }
 
   // Makes the index of the field at `slot`, taking the sort's numbering
@@ -442,8 +483,7 @@ class EntryScanner {
     constexpr std::array<HeaderValue, 3> kWhich = {
         HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
     ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
-    if (numbered[slot] != nullptr &&
-        numbered[slot]->size() == games_.gameCount()) {
+    if (Numbered(slot)) {
       indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbered[slot]));
     } else {
       indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
@@ -501,7 +541,7 @@ class EntryScanner {
     if (rule == nullptr || fields.empty()) {
       return;
     }
-    MakeIndexes();
+    MakeIndexes(fields);
     const Candidates candidates = CandidateTexts(rule, context.fromText);
     RuleContext probe = context;
     probe.silent = true;
@@ -708,7 +748,9 @@ class EntryScanner {
       unsettled_.assign(games_.gameCount() + 1, 0);
     }
     for (const std::unique_ptr<ValueIndex>& index : indexes_) {
-      index->SettleMoves(unsettled_);
+      if (index != nullptr) {
+        index->SettleMoves(unsettled_);
+      }
     }
     const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
     ParallelFor(
@@ -721,6 +763,9 @@ class EntryScanner {
             unsettled_[position] = 0;
             GameRecord& record = games_.At(position);
             for (const Field& field : fields) {
+              if (indexes_[field.slot] == nullptr) {
+                continue;  // no entry has tried the field
+              }
               const std::vector<std::uint32_t>& poolOf = poolOfId_[field.slot];
               const ValueIndex::ValueId id =
                   indexes_[field.slot]->IdAt(position);
@@ -746,7 +791,7 @@ class EntryScanner {
   void Restore(std::uint32_t position, const Field& field) {
     const GameRef game = games_.GameAt(position);
     game.CopyValue(field.work, field.accepted);
-    if (!indexes_.empty()) {
+    if (indexes_[field.slot] != nullptr) {
       ValueIndex& index = *indexes_[field.slot];
       index.Move(position, index.Add(game.Value(field.work)));
     }
@@ -755,8 +800,9 @@ class EntryScanner {
   GameTable& games_;
   bool indexed_;  // false: every game is tried
   SiteEventNumbering& sorted_;
-  // Site, Event, Round; made when the first entry tries a value.
-  std::vector<std::unique_ptr<ValueIndex>> indexes_;
+  // Site, Event, Round; each made when the first entry tries a value of
+  // its field.
+  std::array<std::unique_ptr<ValueIndex>, 3> indexes_;
   std::vector<std::uint32_t> proposedGames_;
   std::array<std::vector<ValueIndex::ValueId>, 3> candidates_;  // by slot
   // Per field slot: the current entry's outcomes, and for each value id 1
