@@ -600,6 +600,9 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
     // the silent review record every change in order.
     const bool batch = seed % 3 == 0;
     const bool logged = seed % 5 == 0;
+    // A pending sort hands its numbering of the Site and Event values to
+    // the indexes, each made when an entry first tries its field.
+    const bool sorted = seed % 2 == 0;
     std::string outputs[2];
     std::string states[2];
     std::string logs[2];
@@ -612,6 +615,7 @@ TEST(ReviewChanges, IndexedScanGivesWhatTheGameByGameScanGives) {
       }
       ReviewState state;
       state.batch = batch;
+      state.sortPending = sorted;
       ChangeLog log;
       if (logged) {
         state.changeLog = &log;
