@@ -215,6 +215,8 @@ class EntryScanner {
         indexed_(scan == ReviewScan::Indexed &&
                  games.gameCount() <= UINT32_MAX),
         sorted_(sorted) {}
+  EntryScanner(const EntryScanner&) = delete;
+  EntryScanner& operator=(const EntryScanner&) = delete;
 
   // Tries `entry` on the games, proposing and (unless silent) showing each
   // change in table order, the Site before the Event within a game.
@@ -309,6 +311,7 @@ class EntryScanner {
         makeOwn(kSiteAndRound);
         RunFields(console, table, first, last, kSiteAndRound, siteDone,
                   siteFault);
+        SettleFields(kSiteAndRound);
       } catch (...) {
         siteFailure = std::current_exception();
       }
@@ -324,6 +327,7 @@ class EntryScanner {
       makeOwn(kEvent);
       RunFields(console, table, first, last, kEvent, eventDone, eventFault,
                 showApplied);
+      SettleFields(kEvent);
     } catch (...) {
       eventFailure = std::current_exception();
     }
@@ -739,28 +743,34 @@ class EntryScanner {
   // and the flags that accepting gives. A value the game kept in a field
   // stays as the record holds it.
   void WriteSettledRecords() {
-    if (std::find(fieldUnsettled_.begin(), fieldUnsettled_.end(), true) ==
-        fieldUnsettled_.end()) {
-      return;
+    // The indexes whose moves reach games, settled (SettleFields may have
+    // settled some already).
+    std::array<const ValueIndex*, 3> moving{};
+    for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
+      if (fieldUnsettled_[slot]) {
+        if (!groupsSettled_[slot]) {
+          indexes_[slot]->SettleGroups();
+        }
+        moving[slot] = indexes_[slot].get();
+      }
     }
     fieldUnsettled_.fill(false);
-    if (unsettled_.size() <= games_.gameCount()) {
-      unsettled_.assign(games_.gameCount() + 1, 0);
-    }
-    for (const std::unique_ptr<ValueIndex>& index : indexes_) {
-      if (index != nullptr) {
-        index->SettleMoves(unsettled_);
-      }
+    groupsSettled_.fill(false);
+    if (moving == std::array<const ValueIndex*, 3>{}) {
+      return;
     }
     const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
     ParallelFor(
-        unsettled_.size(), kGamesPerThread,
+        games_.gameCount(), kGamesPerThread,
         [&](std::size_t begin, std::size_t end) {
-          for (std::size_t position = begin; position < end; ++position) {
-            if (unsettled_[position] == 0) {
+          for (std::size_t position = begin + 1; position <= end; ++position) {
+            if (std::none_of(moving.begin(), moving.end(),
+                             [position](const ValueIndex* index) {
+                               return index != nullptr &&
+                                      index->Reached(position);
+                             })) {
               continue;
             }
-            unsettled_[position] = 0;
             GameRecord& record = games_.At(position);
             for (const Field& field : fields) {
               if (indexes_[field.slot] == nullptr) {
@@ -776,6 +786,17 @@ class EntryScanner {
             AcceptValues(record);
           }
         });
+  }
+
+  // Settles the moves of the fields of `slots` that entries accepted at
+  // once, as WriteSettledRecords would, from a thread of ScanSilently.
+  void SettleFields(std::span<const std::size_t> slots) {
+    for (const std::size_t slot : slots) {
+      if (fieldUnsettled_[slot]) {
+        indexes_[slot]->SettleGroups();
+        groupsSettled_[slot] = true;
+      }
+    }
   }
 
   // What Accept does to a proposed game.
@@ -811,13 +832,13 @@ class EntryScanner {
   std::array<std::vector<std::uint32_t>, 3> outcomeOf_;
   // For the records AcceptAtOnce leaves to WriteSettledRecords: per field
   // slot, the pool number of each value id that an entry gave games there
-  // (kNotPooled: none), and per table position whether the game waits
-  // (filled by the indexes when the records are written).
+  // (kNotPooled: none).
   std::array<std::vector<std::uint32_t>, 3> poolOfId_;
-  std::vector<std::uint8_t> unsettled_;
   // Per field slot: whether AcceptAtOnce moved values there since the
-  // records were last written (each slot set by one thread only).
+  // records were last written, and whether those moves are settled
+  // already (each slot set by one thread only).
   std::array<bool, 3> fieldUnsettled_{};
+  std::array<bool, 3> groupsSettled_{};
   std::mutex poolMutex_;  // the games' value pool, when fields run at once
 };
 

@@ -545,12 +545,12 @@ void ValueIndex::MoveValues(std::span<const ValueMove> moves) {
   }
 }
 
-void ValueIndex::SettleMoves(std::vector<std::uint8_t>& moved) {
+void ValueIndex::SettleGroups() {
   // Each group is pointed at the group it is joined under in the end, and
   // learns whether a join not yet settled lies on the way: groups nearer
   // the top are done first, so each takes its parent's answer.
   const std::size_t groups = groupParent_.size();
-  std::vector<std::uint8_t> reached(groups, 0);
+  reached_.assign(groups, 0);
   std::vector<std::uint8_t> done(groups, 0);
   std::vector<GroupId> path;
   for (GroupId group = 0; group < groups; ++group) {
@@ -563,17 +563,21 @@ void ValueIndex::SettleMoves(std::vector<std::uint8_t>& moved) {
     done[at] = 1;
     for (auto below = path.rbegin(); below != path.rend(); ++below) {
       const GroupId parent = groupParent_[*below];
-      reached[*below] = groupMoved_[*below] | reached[parent];
+      reached_[*below] = groupMoved_[*below] | reached_[parent];
       groupParent_[*below] = groupParent_[parent];
       done[*below] = 1;
     }
   }
   std::fill(groupMoved_.begin(), groupMoved_.end(), 0);
+}
+
+void ValueIndex::SettleMoves(std::vector<std::uint8_t>& moved) {
+  SettleGroups();
   constexpr std::size_t kGamesPerThread = 65536;
   ParallelFor(groupAt_.size(), kGamesPerThread,
               [&](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i) {
-                  moved[i + 1] |= reached[groupAt_[i]];
+                  moved[i + 1] |= reached_[groupAt_[i]];
                 }
               });
 }

@@ -109,9 +109,15 @@ class ValueIndex {
   // before any of the moves (so A to B and B to C leave A's games at B),
   // and marks them as moved. The `from` values are distinct.
   void MoveValues(std::span<const ValueMove> moves);
-  // Sets `moved[position]` to 1 for every game that MoveValues moved since
-  // the last call (`moved` has a byte for each 1-based position, 0 unused)
-  // and clears those marks; every game's value is then found in one step.
+  // Settles the moves MoveValues made since the last settling: every
+  // game's value is then found in one step, and Reached tells, until the
+  // next move, which games they reached.
+  void SettleGroups();
+  bool Reached(std::size_t position) const {
+    return reached_[groupAt_[position - 1]] != 0;
+  }
+  // SettleGroups, then sets `moved[position]` to 1 for every game the moves
+  // reached (`moved` has a byte for each 1-based position, 0 unused).
   void SettleMoves(std::vector<std::uint8_t>& moved);
 
  private:
@@ -156,6 +162,9 @@ class ValueIndex {
   std::vector<GroupId> groupParent_;
   std::vector<ValueId> groupValue_;
   std::vector<std::uint8_t> groupMoved_;
+  // By group, from the last settling: whether a move settled then lies on
+  // the way from the group to the group it is joined under.
+  std::vector<std::uint8_t> reached_;
   std::vector<GroupId> valueGroup_;
   // Set by the first MoveValues: the games' lists below are no longer
   // kept, and AppendGames looks at every game.
