@@ -10,7 +10,6 @@
 #include <exception>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -263,18 +262,14 @@ class EntryScanner {
     }
     // Each thread makes the missing indexes of its fields from the sort's
     // numbering first, so that a field whose index is ready sooner starts
-    // sooner. An index made from the games themselves is made beside them,
-    // before any entry runs: the entries add to the games' value pool,
-    // which such an index reads.
+    // sooner. An index made from the games themselves is made beside them
+    // (the threads read and write only their indexes until the records are
+    // written), and a thread waits for it before its first entry there.
     std::array<bool, 3> ownIndex{};
-    std::vector<std::size_t> fromGames;
+    std::array<bool, 3> fromGames{};
     for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
       if (indexes_[slot] == nullptr) {
-        if (Numbered(slot)) {
-          ownIndex[slot] = true;
-        } else {
-          fromGames.push_back(slot);
-        }
+        (Numbered(slot) ? ownIndex : fromGames)[slot] = true;
       }
     }
     std::promise<void> gamesIndexed;
@@ -282,8 +277,10 @@ class EntryScanner {
         gamesIndexed.get_future().share();
     std::jthread gamesIndexing([&] {
       ParallelFor(fromGames.size(), 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-          MakeIndex(fromGames[i]);
+        for (std::size_t slot = begin; slot < end; ++slot) {
+          if (fromGames[slot]) {
+            MakeIndex(slot);
+          }
         }
       });
       gamesIndexed.set_value();
@@ -294,7 +291,11 @@ class EntryScanner {
           MakeIndex(slot);
         }
       }
-      gamesIndexedFuture.wait();
+    };
+    const auto ready = [&](std::size_t slot) {
+      if (fromGames[slot]) {
+        gamesIndexedFuture.wait();
+      }
     };
     constexpr std::array<std::size_t, 2> kSiteAndRound = {kSiteField.slot,
                                                           kRoundField.slot};
@@ -309,7 +310,7 @@ class EntryScanner {
     std::thread siteThread([&] {
       try {
         makeOwn(kSiteAndRound);
-        RunFields(console, table, first, last, kSiteAndRound, siteDone,
+        RunFields(console, table, first, last, kSiteAndRound, ready, siteDone,
                   siteFault);
         SettleFields(kSiteAndRound);
       } catch (...) {
@@ -325,8 +326,8 @@ class EntryScanner {
     std::exception_ptr eventFailure;
     try {
       makeOwn(kEvent);
-      RunFields(console, table, first, last, kEvent, eventDone, eventFault,
-                showApplied);
+      RunFields(console, table, first, last, kEvent, ready, eventDone,
+                eventFault, showApplied);
       SettleFields(kEvent);
     } catch (...) {
       eventFailure = std::current_exception();
@@ -407,6 +408,7 @@ class EntryScanner {
     std::uint32_t poolNumber = kNotPooled;  // once a game takes the value
   };
   static constexpr std::uint32_t kNotPooled = UINT32_MAX;
+  static constexpr std::uint32_t kToPool = UINT32_MAX - 1;  // not yet
 
   // The outcome the current entry gave the value `id` of `slot`, if any.
   Outcome* OutcomeOf(std::size_t slot, ValueIndex::ValueId id) {
@@ -638,9 +640,10 @@ class EntryScanner {
                       kNotPooled);
       }
       if (poolOf[outcome.id] == kNotPooled) {
-        // The fields of a silent review may run side by side.
-        const std::lock_guard<std::mutex> lock(poolMutex_);
-        poolOf[outcome.id] = games_.PoolNumber(outcome.value);
+        // Pooled when the records are written: until then a silent review
+        // leaves the games alone, so that its fields may run side by side.
+        poolOf[outcome.id] = kToPool;
+        toPool_[field.slot].push_back(outcome.id);
       }
     }
     index.MoveValues(moves);
@@ -664,13 +667,15 @@ class EntryScanner {
 
   // ScanSilently's work for the fields of `slots`: entry after entry, the
   // outcomes in those fields, accepted at once; `done` counts the entries
-  // done. Stops at the first entry whose rule fails on a value there,
-  // kept in `fault`. Calls `afterEntry` after each entry.
-  template <std::size_t kSlots, typename AfterEntry = void (*)()>
+  // done. Calls `ready(slot)` before an entry tries the field at `slot`.
+  // Stops at the first entry whose rule fails on a value there, kept in
+  // `fault`. Calls `afterEntry` after each entry.
+  template <std::size_t kSlots, typename Ready,
+            typename AfterEntry = void (*)()>
   void RunFields(
       Console& console, const ChangeTable& table, std::size_t first,
       std::size_t last, const std::array<std::size_t, kSlots>& slots,
-      std::atomic<std::size_t>& done, StreamFault& fault,
+      const Ready& ready, std::atomic<std::size_t>& done, StreamFault& fault,
       AfterEntry&& afterEntry = [] {}) {
     RuleContext probe;
     for (std::size_t e = first; e <= last; ++e) {
@@ -688,6 +693,7 @@ class EntryScanner {
         bool faulty = false;
         for (const Field& field : fields) {
           if (ours(field)) {
+            ready(field.slot);
             faulty =
                 FindOutcomes(console, rule, candidates, field, probe) || faulty;
           }
@@ -758,6 +764,12 @@ class EntryScanner {
     groupsSettled_.fill(false);
     if (moving == std::array<const ValueIndex*, 3>{}) {
       return;
+    }
+    for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
+      for (const ValueIndex::ValueId id : toPool_[slot]) {
+        poolOfId_[slot][id] = games_.PoolNumber(indexes_[slot]->Text(id));
+      }
+      toPool_[slot].clear();
     }
     const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
     ParallelFor(
@@ -832,14 +844,14 @@ class EntryScanner {
   std::array<std::vector<std::uint32_t>, 3> outcomeOf_;
   // For the records AcceptAtOnce leaves to WriteSettledRecords: per field
   // slot, the pool number of each value id that an entry gave games there
-  // (kNotPooled: none).
+  // (kNotPooled: none; kToPool: listed in `toPool_`, to be pooled then).
   std::array<std::vector<std::uint32_t>, 3> poolOfId_;
+  std::array<std::vector<ValueIndex::ValueId>, 3> toPool_;
   // Per field slot: whether AcceptAtOnce moved values there since the
   // records were last written, and whether those moves are settled
   // already (each slot set by one thread only).
   std::array<bool, 3> fieldUnsettled_{};
   std::array<bool, 3> groupsSettled_{};
-  std::mutex poolMutex_;  // the games' value pool, when fields run at once
 };
 
 // Asks what to do with the current entry's proposals until they are
