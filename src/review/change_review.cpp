@@ -260,6 +260,7 @@ class EntryScanner {
     if (!tries) {
       return;
     }
+    AwaitIndexes();
     // Each thread makes the missing indexes of its fields from the sort's
     // numbering first, so that a field whose index is ready sooner starts
     // sooner. An index made from the games themselves is made beside them
@@ -366,7 +367,10 @@ class EntryScanner {
 
   // Writes the records of the games accepted at once, before anything
   // else reads them.
-  void Settle() { WriteSettledRecords(); }
+  void Settle() {
+    AwaitIndexes();  // the sort's numbering is done with from then on
+    WriteSettledRecords();
+  }
 
   // Copies the accepted values back into the working values of every
   // proposed game, for each field the entry changed in any game, and lists
@@ -453,6 +457,7 @@ class EntryScanner {
   // that tries a value of its field, so that a table without one costs
   // nothing.
   void MakeIndexes(const std::vector<Field>& fields) {
+    AwaitIndexes();
     std::vector<std::size_t> missing;
     for (const Field& field : fields) {
       if (indexes_[field.slot] == nullptr) {
@@ -471,6 +476,25 @@ class EntryScanner {
     // reader's and these): give it back to the system before the review
     // grows.
     malloc_trim(0);
+    // The other indexes that the sort's numbering gives are made meanwhile,
+    // while the user reads the proposals: they read neither the games nor
+    // anything the review changes.
+    for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
+      if (indexes_[slot] == nullptr && Numbered(slot)) {
+        madeAside_[slot] =
+            std::async(std::launch::async, [this, slot] { MakeIndex(slot); });
+      }
+    }
+  }
+
+  // Waits for the indexes being made meanwhile (MakeIndexes); the indexes
+  // are read only after it.
+  void AwaitIndexes() {
+    for (std::future<void>& making : madeAside_) {
+      if (making.valid()) {
+        making.get();
+      }
+    }
   }
 
   // Whether the sort numbered the values of the field at `slot`, so that
@@ -749,6 +773,11 @@ class EntryScanner {
   // and the flags that accepting gives. A value the game kept in a field
   // stays as the record holds it.
   void WriteSettledRecords() {
+    if (std::find(fieldUnsettled_.begin(), fieldUnsettled_.end(), true) ==
+        fieldUnsettled_.end()) {
+      return;
+    }
+    AwaitIndexes();
     // The indexes whose moves reach games, settled (SettleFields may have
     // settled some already).
     std::array<const ValueIndex*, 3> moving{};
@@ -762,9 +791,6 @@ class EntryScanner {
     }
     fieldUnsettled_.fill(false);
     groupsSettled_.fill(false);
-    if (moving == std::array<const ValueIndex*, 3>{}) {
-      return;
-    }
     for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
       for (const ValueIndex::ValueId id : toPool_[slot]) {
         poolOfId_[slot][id] = games_.PoolNumber(indexes_[slot]->Text(id));
@@ -824,6 +850,7 @@ class EntryScanner {
   void Restore(std::uint32_t position, const Field& field) {
     const GameRef game = games_.GameAt(position);
     game.CopyValue(field.work, field.accepted);
+    AwaitIndexes();
     if (indexes_[field.slot] != nullptr) {
       ValueIndex& index = *indexes_[field.slot];
       index.Move(position, index.Add(game.Value(field.work)));
@@ -836,6 +863,9 @@ class EntryScanner {
   // Site, Event, Round; each made when the first entry tries a value of
   // its field.
   std::array<std::unique_ptr<ValueIndex>, 3> indexes_;
+  // Indexes being made meanwhile, by slot (AwaitIndexes); destroyed, and
+  // so waited for, before the indexes.
+  std::array<std::future<void>, 3> madeAside_;
   std::vector<std::uint32_t> proposedGames_;
   std::array<std::vector<ValueIndex::ValueId>, 3> candidates_;  // by slot
   // Per field slot: the current entry's outcomes, and for each value id 1
