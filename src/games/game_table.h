@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,11 @@ class GameTable {
 
   // The references in position order, for the sorts.
   std::vector<GameRecord*>& References() { return positions_; }
+  // Every record of the table once, in load order as the records lie in
+  // memory, in runs of at most `most` (> 0) records that follow each other
+  // there: for a pass over the games that may take them in any order, and
+  // so reads memory in sequence.
+  std::vector<std::span<GameRecord>> RecordRuns(std::size_t most);
 
   // `size` characters of new text storage, uninitialised, for a game text
   // that grows.
