@@ -135,6 +135,9 @@ class GameTable {
   GameRecord& AddGameInPlace(char* text, std::size_t size,
                              const std::shared_ptr<void>& owner,
                              std::string_view ownerBytes);
+  // Makes room for `count` games in all, so that adding games up to that
+  // count moves no references.
+  void ReserveGames(std::size_t count) { positions_.reserve(count); }
   // Moves every game of `other` (loaded, not yet extracted) behind the games
   // of this table, in their order, with the load numbers following on; the
   // records stay where they are. `other` is left empty.
