@@ -216,6 +216,15 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
     }
   }
 
+  // Room for the references of the games the parts hold is made once:
+  // growing step by step as the parts are joined would copy them again and
+  // again into fresh memory.
+  std::size_t inParts = 0;
+  for (const PartReading& part : parts) {
+    inParts += part.games.gameCount();
+  }
+  games.ReserveGames(games.gameCount() + inParts);
+
   // The join: part k + 1 begins at starts[k]; the first part at the
   // source's start, where the reading stands before anything is read.
   bool firstRead = false;

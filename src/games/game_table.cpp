@@ -92,6 +92,16 @@ void GameTable::AppendGames(GameTable& other) {
   other.ReleaseGames();
 }
 
+std::vector<std::span<GameRecord>> GameTable::RecordRuns(std::size_t most) {
+  std::vector<std::span<GameRecord>> runs;
+  for (std::vector<GameRecord>& chunk : records_) {
+    for (std::size_t at = 0; at < chunk.size(); at += most) {
+      runs.emplace_back(chunk.data() + at, std::min(most, chunk.size() - at));
+    }
+  }
+  return runs;
+}
+
 bool GameTable::Adjoining(const char* end, const char* next) const {
   const auto within = [](std::string_view bytes, const char* at) {
     return std::less_equal<const char*>()(bytes.data(), at) &&

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,9 @@ class GameTable {
   GameRecord& AddGameInPlace(char* text, std::size_t size,
                              const std::shared_ptr<void>& owner,
                              std::string_view ownerBytes);
+  // Makes room for `count` games in all, so that adding games up to that
+  // count moves no references.
+  void ReserveGames(std::size_t count) { positions_.reserve(count); }
   // Moves every game of `other` (loaded, not yet extracted) behind the games
   // of this table, in their order, with the load numbers following on; the
   // records stay where they are. `other` is left empty.
@@ -157,6 +161,11 @@ class GameTable {
 
   // The references in position order, for the sorts.
   std::vector<GameRecord*>& References() { return positions_; }
+  // Every record of the table once, in load order as the records lie in
+  // memory, in runs of at most `most` (> 0) records that follow each other
+  // there: for a pass over the games that may take them in any order, and
+  // so reads memory in sequence.
+  std::vector<std::span<GameRecord>> RecordRuns(std::size_t most);
 
   // `size` characters of new text storage, uninitialised, for a game text
   // that grows.

@@ -24,7 +24,8 @@ namespace tagmend {
 // end and [Marked "MERVANTO"] after the Result tag. A missing tag opening or
 // closing ends the run ("Logic 4238" to "Logic 4245"). The values may lie
 // in the text, so afterwards they no longer hold what was extracted; they
-// are not read again.
+// are not read again. The text is edited once, when every check has
+// passed, so a game that fails is left as it was.
 void RewriteGameHeader(Console& console, GameRef game);
 
 // Rewrites, as RewriteGameHeader does, every game of `games` whose changed
@@ -37,8 +38,9 @@ void RewriteChangedGames(Console& console, GameTable& games,
 
 // Replaces 0-based offsets `first` to `last` (both included) of the game's
 // text by `value`; with no `last`, inserts `value` before `first`. Works in
-// place when the result is no longer than the text; otherwise the text moves
-// to new storage of exactly its new length from the game's table.
+// place when the result is no longer than the text: the characters before
+// `first` move, and the text then ends where it ended. Otherwise the text
+// moves to new storage of exactly its new length from the game's table.
 void SpliceGameText(GameRef game, std::size_t first,
                     std::optional<std::size_t> last, std::string_view value);
 

@@ -258,7 +258,7 @@ TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
     ConsoleHarness harness;
     GameTable games;
     const GameRef game =
-        ChangedGame(games, broken, "\"Ch URS\"", "\"Moskva\"", "\"12.3\"");
+        ChangedGame(games, broken, "\"USSR\"", "\"Moscow\"", "\"7\"");
     game.record().marked = true;
     try {
       RewriteGameHeader(harness.console, game);
@@ -267,6 +267,9 @@ TEST(RewriteGameHeader, MissingTagsAreLogicErrors) {
       EXPECT_EQ(message, fault.message);
     }
     EXPECT_EQ("", harness.Output());
+    // Nothing is written before every tag is found: the game that fails is
+    // left as it was.
+    EXPECT_EQ(broken, game.text());
   }
 }
 
@@ -301,9 +304,14 @@ TEST(SpliceGameText, KeepsStorageWhenTheValueFits) {
   GameTable games;
   const GameRef game(games, games.AddGame(GameText()));
   const char* storage = game.text().data();
+  const char* end = storage + game.text().size();
   SpliceGameText(game, 8, 13, "Moscow");
-  SpliceGameText(game, 8, 13, "Mos");
   EXPECT_EQ(storage, game.text().data());
+  // A shorter value moves what stands before it, so the text ends where it
+  // ended and the movetext stays in place.
+  SpliceGameText(game, 8, 13, "Mos");
+  EXPECT_EQ(storage + 3, game.text().data());
+  EXPECT_EQ(end, game.text().data() + game.text().size());
   EXPECT_EQ(GameText("Mos"), game.text());
 
   // A longer value moves the text to new storage of its new length; the old
@@ -350,7 +358,8 @@ TEST(RewriteGameHeader, WritesValuesThatLieInTheText) {
 
 // Enough games for the rewrite to run on several threads, some failing: the
 // run ends with the fault of the first failing game in table order, after
-// its console output alone, whichever thread met it.
+// its console output alone, whichever thread met it, also when table order
+// is not the order in which the games were loaded.
 TEST(RewriteChangedGames, EndsWithTheFirstFailingGamesFault) {
   constexpr std::size_t kGames = 300000;
   const std::string quoteError =
@@ -364,28 +373,36 @@ TEST(RewriteChangedGames, EndsWithTheFirstFailingGamesFault) {
     std::vector<std::size_t> quoteErrors;  // 1-based positions
     std::vector<std::size_t> logicErrors;
     std::string expected;
+    bool reversed = false;  // table order is load order backwards
   } cases[] = {
       {"quote error first", {150001, 2, 299999}, {100000, 250000}, quoteError},
       {"logic error first", {299999, 140000}, {250000, 70001}, logicError},
       {"both in one thread's games", {8}, {7, 9}, logicError},
       {"last game alone", {kGames}, {}, quoteError},
+      // The quote error is the first failing game loaded.
+      {"table order not load order", {299999}, {140000}, logicError, true},
+      {"first game in table order loaded last", {1}, {2}, quoteError, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ConsoleHarness harness("\n");
     GameTable games;
     for (std::size_t i = 1; i <= kGames; ++i) {
+      const std::size_t position = c.reversed ? kGames + 1 - i : i;
       std::string text = GameText();
       std::string site = "\"Moscow URS\"";
-      if (std::find(c.logicErrors.begin(), c.logicErrors.end(), i) !=
+      if (std::find(c.logicErrors.begin(), c.logicErrors.end(), position) !=
           c.logicErrors.end()) {
         text.replace(text.find("[Site"), 5, "[Sites");
       }
-      if (std::find(c.quoteErrors.begin(), c.quoteErrors.end(), i) !=
+      if (std::find(c.quoteErrors.begin(), c.quoteErrors.end(), position) !=
           c.quoteErrors.end()) {
         site = "\"Moscow";
       }
       ChangedGame(games, text, "\"Ch URS\"", site, "\"12.3\"");
+    }
+    if (c.reversed) {
+      std::reverse(games.References().begin(), games.References().end());
     }
     StageProgress progress(harness.console, "Rewriting", kGames, "games");
     EXPECT_EQ(231, ExitCodeOf(harness, [&] {
