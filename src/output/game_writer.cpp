@@ -93,8 +93,9 @@ namespace {
 // into its cache: the texts of games that grew lie wherever their rewrite
 // put them, in table order, and the source's bytes have long left the
 // cache, so a game whose text is asked for in time costs no wait when it is
-// copied out.
-void PrefetchText(std::string_view text) {
+// copied out. Always inlined: a call to a function that only prefetches is
+// taken for one without effect and dropped.
+[[gnu::always_inline]] inline void PrefetchText(std::string_view text) {
   constexpr std::size_t kLine = 64;
   constexpr std::size_t kMostBytes = 4096;
   const std::size_t bytes = std::min(text.size(), kMostBytes);
