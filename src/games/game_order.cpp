@@ -333,6 +333,11 @@ void SortGames(std::size_t first, std::size_t last, GameTable& games,
   // correct sort gives the one order its keys determine; the fast paths
   // below give it without comparing records pairwise.
   if (order == SortOrder::Load) {
+    // The whole table goes back to load order most cheaply by the order its
+    // records lie in.
+    if (range.size() == games.gameCount() && games.PlaceInStoredOrder()) {
+      return;
+    }
     if (!PlaceByLoadNumber(range)) {
       ComparisonSort(games, range, order);
     }

@@ -1,11 +1,13 @@
 #include "games/game_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 #include "console/console.h"
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -100,6 +102,43 @@ std::vector<std::span<GameRecord>> GameTable::RecordRuns(std::size_t most) {
     }
   }
   return runs;
+}
+
+bool GameTable::PlaceInStoredOrder() {
+  constexpr std::size_t kRecordsPerRun = 65536;
+  const std::vector<std::span<GameRecord>> runs = RecordRuns(kRecordsPerRun);
+  std::vector<std::size_t> firstOf(runs.size() + 1, 0);
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    firstOf[run + 1] = firstOf[run] + runs[run].size();
+  }
+  if (firstOf.back() != positions_.size()) {
+    return false;
+  }
+  // The records are read in the order they lie in: one pass checks the
+  // load numbers, the next places the games.
+  std::atomic<bool> stored{true};
+  ParallelFor(runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t run = begin; run < end && stored; ++run) {
+      for (std::size_t at = 0; at < runs[run].size(); ++at) {
+        if (runs[run][at].loadNumber !=
+            static_cast<std::int64_t>(firstOf[run] + at + 1)) {
+          stored = false;
+          return;
+        }
+      }
+    }
+  });
+  if (!stored) {
+    return false;
+  }
+  ParallelFor(runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t run = begin; run < end; ++run) {
+      for (std::size_t at = 0; at < runs[run].size(); ++at) {
+        positions_[firstOf[run] + at] = &runs[run][at];
+      }
+    }
+  });
+  return true;
 }
 
 bool GameTable::Adjoining(const char* end, const char* next) const {

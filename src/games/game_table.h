@@ -166,6 +166,10 @@ class GameTable {
   // there: for a pass over the games that may take them in any order, and
   // so reads memory in sequence.
   std::vector<std::span<GameRecord>> RecordRuns(std::size_t most);
+  // Puts the games in load order by the order their records lie in, when
+  // that is load order (each record's load number is its place there):
+  // true then; otherwise false, with nothing moved.
+  bool PlaceInStoredOrder();
 
   // `size` characters of new text storage, uninitialised, for a game text
   // that grows.

@@ -273,13 +273,16 @@ TEST(SortGames, MatchesComparisonSortOnVariedTables) {
   }
 }
 
-// Load numbers that are not exactly consecutive and distinct are sorted by
-// comparison, as GameLess orders them.
+// Load numbers that are not those of the records' order (1 on, as they lie
+// in memory), or not even consecutive and distinct (sorted by comparison,
+// as GameLess orders them), still give load order.
 TEST(SortGames, LoadOrderWithGapsOrRepeats) {
   const struct {
     const char* name;
     std::vector<std::int64_t> numbers;
   } cases[] = {
+      {"consecutive, not in the records' order", {3, 1, 4, 2, 5}},
+      {"the records' order but one", {1, 2, 3, 5, 4}},
       {"a gap", {5, 1, 9, 2, 4}},
       {"a repeat", {3, 1, 3, 2, 4}},
       {"repeat filling the span", {3, 1, 1, 4}},
