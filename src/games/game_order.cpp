@@ -233,16 +233,25 @@ RankedValues RankValues(References games, ValueOf valueOf,
 }
 
 // Stable counting sort of the indices `from` by `keys[index]` (each below
-// `keyCount`) into `to`.
-void CountingSort(const std::vector<std::uint32_t>& from,
+// `keyCount`) into `to`; the indices 0 to keys.size() - 1 in order when
+// `from` is null.
+void CountingSort(const std::vector<std::uint32_t>* from,
                   const std::vector<std::uint32_t>& keys, std::size_t keyCount,
                   std::vector<std::uint32_t>& to) {
+  // Every index is counted once, whatever the order: the keys are read in
+  // their own order.
   std::vector<std::size_t> starts(keyCount + 1, 0);
-  for (const std::uint32_t index : from) {
-    ++starts[keys[index] + 1];
+  for (const std::uint32_t key : keys) {
+    ++starts[key + 1];
   }
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  for (const std::uint32_t index : from) {
+  if (from == nullptr) {
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+      to[starts[keys[index]]++] = static_cast<std::uint32_t>(index);
+    }
+    return;
+  }
+  for (const std::uint32_t index : *from) {
     to[starts[keys[index]]++] = index;
   }
 }
@@ -267,20 +276,20 @@ void SortBySiteEvent(const GameTable& table, References games,
   RankedValues events = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
       threads);
+  // The Event pass needs the Event ranks only, so it is made while the
+  // Sites are still being ranked; so are the arrays that the Site pass and
+  // the moves fill, whose fresh pages cost a fault each when first touched
+  // (about half a millisecond a megabyte).
+  const std::vector<std::uint32_t>& eventRanks = events.ranks;
+  std::vector<std::uint32_t> byEvent(games.size());
+  CountingSort(nullptr, eventRanks, events.numberOfRank.size(), byEvent);
+  std::vector<std::uint32_t> indices(games.size());
+  std::vector<GameRecord*> sorted(games.size());
   siteRanking.join();
   const std::vector<std::uint32_t>& siteRanks = sites.ranks;
-  const std::vector<std::uint32_t>& eventRanks = events.ranks;
-  const std::size_t siteCount = sites.numberOfRank.size();
-  const std::size_t eventCount = events.numberOfRank.size();
-
-  std::vector<std::uint32_t> indices(games.size());
-  std::iota(indices.begin(), indices.end(), std::uint32_t{0});
-  std::vector<std::uint32_t> byEvent(games.size());
-  CountingSort(indices, eventRanks, eventCount, byEvent);
-  CountingSort(byEvent, siteRanks, siteCount, indices);
+  CountingSort(&byEvent, siteRanks, sites.numberOfRank.size(), indices);
   std::vector<std::uint32_t>().swap(byEvent);
 
-  std::vector<GameRecord*> sorted(games.size());
   constexpr std::size_t kGamesPerThread = 65536;
   ParallelFor(games.size(), kGamesPerThread,
               [&](std::size_t begin, std::size_t end) {
