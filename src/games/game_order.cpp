@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -198,19 +197,28 @@ ValueOrder OrderValues(const std::vector<std::string_view>& values,
 struct RankedValues {
   std::vector<std::uint32_t> ranks;  // by the games' places in `games`
   std::vector<std::uint32_t> numberOfRank;
+  // By rank, how many games have values of the ranks below it.
+  std::vector<std::uint32_t> starts;
   ValueNumbering numbering;
 };
 
 // Ranks the values `valueOf` of `games` on `threads` threads. Each
 // distinct value is compared only while its rank is decided, so ties cost
 // a hash lookup and no comparison: the values are numbered (NumberTexts),
-// then the distinct values are sorted.
+// then the distinct values are sorted. How many games hold each value is
+// counted meanwhile, for the counting sort by rank.
 template <typename ValueOf>
 RankedValues RankValues(References games, ValueOf valueOf,
                         std::size_t threads) {
   NumberedTexts numbered = NumberTexts(
       games.size(), threads, [&](std::size_t i) { return valueOf(*games[i]); });
   RankedValues ranked;
+  std::vector<std::uint32_t> gamesOf(numbered.table.texts().size(), 0);
+  std::thread counting([&] {
+    for (const std::uint32_t number : numbered.numbers) {
+      ++gamesOf[number];
+    }
+  });
   ranked.numbering.numbers = std::move(numbered.table);
   TextNumbers& values = ranked.numbering.numbers;
   // The distinct values are copied side by side first: the sort then
@@ -222,6 +230,13 @@ RankedValues RankValues(References games, ValueOf valueOf,
   ValueOrder order = OrderValues(values.texts(), threads);
   const std::vector<std::uint32_t>& rankOfNumber = order.rankOfNumber;
   ranked.numberOfRank = std::move(order.numberOfRank);
+  counting.join();
+  ranked.starts.resize(gamesOf.size());
+  std::uint32_t below = 0;
+  for (std::size_t rank = 0; rank < gamesOf.size(); ++rank) {
+    ranked.starts[rank] = below;
+    below += gamesOf[ranked.numberOfRank[rank]];
+  }
   ranked.ranks = std::move(numbered.numbers);
   std::vector<std::uint32_t>& ranks = ranked.ranks;
   ParallelFor(ranks.size(), 65536, [&](std::size_t begin, std::size_t end) {
@@ -232,19 +247,13 @@ RankedValues RankValues(References games, ValueOf valueOf,
   return ranked;
 }
 
-// Stable counting sort of the indices `from` by `keys[index]` (each below
-// `keyCount`) into `to`; the indices 0 to keys.size() - 1 in order when
-// `from` is null.
+// Stable counting sort of the indices `from` by `keys[index]` into `to`,
+// the indices with key k going from starts[k] on; the indices 0 to
+// keys.size() - 1 in order when `from` is null.
 void CountingSort(const std::vector<std::uint32_t>* from,
-                  const std::vector<std::uint32_t>& keys, std::size_t keyCount,
+                  const std::vector<std::uint32_t>& keys,
+                  std::vector<std::uint32_t> starts,
                   std::vector<std::uint32_t>& to) {
-  // Every index is counted once, whatever the order: the keys are read in
-  // their own order.
-  std::vector<std::size_t> starts(keyCount + 1, 0);
-  for (const std::uint32_t key : keys) {
-    ++starts[key + 1];
-  }
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
   if (from == nullptr) {
     for (std::size_t index = 0; index < keys.size(); ++index) {
       to[starts[keys[index]]++] = static_cast<std::uint32_t>(index);
@@ -282,12 +291,12 @@ void SortBySiteEvent(const GameTable& table, References games,
   // (about half a millisecond a megabyte).
   const std::vector<std::uint32_t>& eventRanks = events.ranks;
   std::vector<std::uint32_t> byEvent(games.size());
-  CountingSort(nullptr, eventRanks, events.numberOfRank.size(), byEvent);
+  CountingSort(nullptr, eventRanks, std::move(events.starts), byEvent);
   std::vector<std::uint32_t> indices(games.size());
   std::vector<GameRecord*> sorted(games.size());
   siteRanking.join();
   const std::vector<std::uint32_t>& siteRanks = sites.ranks;
-  CountingSort(&byEvent, siteRanks, sites.numberOfRank.size(), indices);
+  CountingSort(&byEvent, siteRanks, std::move(sites.starts), indices);
   std::vector<std::uint32_t>().swap(byEvent);
 
   constexpr std::size_t kGamesPerThread = 65536;
