@@ -294,6 +294,10 @@ void SortBySiteEvent(const GameTable& table, References games,
   CountingSort(nullptr, eventRanks, std::move(events.starts), byEvent);
   std::vector<std::uint32_t> indices(games.size());
   std::vector<GameRecord*> sorted(games.size());
+  // The passes keep the order the games had within each run of equal
+  // values, so when they come in load order (as they do after the
+  // loading), no run needs a look.
+  const bool inLoadOrder = std::is_sorted(games.begin(), games.end(), LoadLess);
   siteRanking.join();
   const std::vector<std::uint32_t>& siteRanks = sites.ranks;
   CountingSort(&byEvent, siteRanks, std::move(sites.starts), indices);
@@ -310,29 +314,31 @@ void SortBySiteEvent(const GameTable& table, References games,
     return siteRanks[indices[a]] == siteRanks[indices[b]] &&
            eventRanks[indices[a]] == eventRanks[indices[b]];
   };
-  // Each piece takes the runs that start in it, to their ends.
-  ParallelFor(
-      games.size(), kGamesPerThread, [&](std::size_t begin, std::size_t end) {
-        std::size_t runStart = begin;
-        while (runStart < end && runStart > 0 &&
-               sameValues(runStart, runStart - 1)) {
-          ++runStart;
-        }
-        while (runStart < end) {
-          std::size_t runEnd = runStart + 1;
-          while (runEnd < sorted.size() && sameValues(runEnd, runStart)) {
-            ++runEnd;
+  if (!inLoadOrder) {
+    // Each piece takes the runs that start in it, to their ends.
+    ParallelFor(
+        games.size(), kGamesPerThread, [&](std::size_t begin, std::size_t end) {
+          std::size_t runStart = begin;
+          while (runStart < end && runStart > 0 &&
+                 sameValues(runStart, runStart - 1)) {
+            ++runStart;
           }
-          const auto first =
-              sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
-          const auto last =
-              sorted.begin() + static_cast<std::ptrdiff_t>(runEnd);
-          if (!std::is_sorted(first, last, LoadLess)) {
-            std::sort(first, last, LoadLess);
+          while (runStart < end) {
+            std::size_t runEnd = runStart + 1;
+            while (runEnd < sorted.size() && sameValues(runEnd, runStart)) {
+              ++runEnd;
+            }
+            const auto first =
+                sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
+            const auto last =
+                sorted.begin() + static_cast<std::ptrdiff_t>(runEnd);
+            if (!std::is_sorted(first, last, LoadLess)) {
+              std::sort(first, last, LoadLess);
+            }
+            runStart = runEnd;
           }
-          runStart = runEnd;
-        }
-      });
+        });
+  }
   ParallelFor(games.size(), kGamesPerThread,
               [&](std::size_t begin, std::size_t end) {
                 std::copy(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
