@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -34,40 +33,162 @@ bool LoadLess(const GameRecord* a, const GameRecord* b) {
   return a->loadNumber < b->loadNumber;
 }
 
-// Sorts `items` by value on several threads: pieces sorted side by side,
-// then merged in pairs.
-template <typename Item, typename Less>
-void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
-  pieces = std::clamp<std::size_t>(pieces, 1, items.size() / 4096 + 1);
-  std::vector<std::size_t> bounds;
-  for (std::size_t i = 0; i <= pieces; ++i) {
-    bounds.push_back(items.size() * i / pieces);
-  }
-  const auto at = [&items](std::size_t i) {
-    return items.begin() + static_cast<std::ptrdiff_t>(i);
+// The distinct values of a field in value order: the number of the value
+// of each rank, and the rank of each number.
+struct ValueOrder {
+  std::vector<std::uint32_t> numberOfRank;
+  std::vector<std::uint32_t> rankOfNumber;
+};
+
+// A value by number, with the bytes that sort it at the depth it is at.
+struct Keyed {
+  std::uint64_t key;   // eight bytes read as a number, zeros past the end
+  std::uint32_t rest;  // the bytes left from the depth on, 9 for more than 8
+  std::uint32_t number;
+};
+
+// Sorts `items`, numbers of distinct `values`, by value, eight bytes at a
+// time: from the bytes all of a part's values share on, by the next eight
+// bytes read as a number (zeros past a value's end) and how many bytes are
+// left, then again each run of items equal in both, from the bytes its
+// values share on, until no run is left. Values that share a long
+// beginning (the addresses of one server) thus cost few byte comparisons.
+void SortByBytes(const std::vector<std::string_view>& values,
+                 std::span<Keyed> items) {
+  struct Part {
+    std::span<Keyed> items;
+    std::size_t depth;
   };
-  ParallelFor(pieces, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      std::sort(at(bounds[p]), at(bounds[p + 1]), less);
+  std::vector<Part> parts{{items, 0}};
+  while (!parts.empty()) {
+    const auto [part, known] = parts.back();
+    parts.pop_back();
+    const std::string_view front = values[part.front().number];
+    std::size_t depth = front.size();
+    for (const Keyed& item : part) {
+      const std::string_view value = values[item.number];
+      const std::size_t most = std::min(depth, value.size());
+      depth =
+          known + static_cast<std::size_t>(std::mismatch(front.begin() + known,
+                                                         front.begin() + most,
+                                                         value.begin() + known)
+                                               .first -
+                                           (front.begin() + known));
+    }
+    for (Keyed& item : part) {
+      const std::string_view value = values[item.number];
+      const std::size_t left = value.size() - depth;
+      std::uint64_t key = 0;
+      for (std::size_t b = 0; b < std::min<std::size_t>(left, 8); ++b) {
+        key |= std::uint64_t{static_cast<unsigned char>(value[depth + b])}
+               << (56 - 8 * b);
+      }
+      item.key = key;
+      item.rest = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
+    }
+    std::sort(part.begin(), part.end(), [](const Keyed& a, const Keyed& b) {
+      return a.key != b.key ? a.key < b.key : a.rest < b.rest;
+    });
+    for (std::size_t start = 0; start < part.size();) {
+      std::size_t end = start + 1;
+      while (end < part.size() && part[end].key == part[start].key &&
+             part[end].rest == part[start].rest) {
+        ++end;
+      }
+      if (end - start > 1) {
+        parts.push_back({part.subspan(start, end - start), depth + 8});
+      }
+      start = end;
+    }
+  }
+}
+
+// Puts the distinct `values` (by number) in order on up to `threads`
+// threads: the values are cut into one range a thread at values drawn from
+// an evenly spaced sample, each thread moves one stretch of the values to
+// their ranges, then the ranges are sorted side by side (SortByBytes), so
+// nothing is merged afterwards, and each range's thread fills in its
+// ranks.
+ValueOrder OrderValues(const std::vector<std::string_view>& values,
+                       std::size_t threads) {
+  constexpr std::size_t kSamplesPerRange = 256;
+  const std::size_t count = values.size();
+  const std::size_t ranges =
+      std::clamp<std::size_t>(threads, 1, count / 8192 + 1);
+  const auto valueLess = [&values](std::uint32_t a, std::uint32_t b) {
+    return values[a] < values[b];
+  };
+  std::vector<std::string_view> splitters;
+  if (ranges > 1) {
+    std::vector<std::uint32_t> sample;
+    const std::size_t sampleSize = ranges * kSamplesPerRange;
+    for (std::size_t i = 0; i < sampleSize; ++i) {
+      sample.push_back(static_cast<std::uint32_t>(count * i / sampleSize));
+    }
+    std::sort(sample.begin(), sample.end(), valueLess);
+    for (std::size_t range = 1; range < ranges; ++range) {
+      splitters.push_back(values[sample[range * kSamplesPerRange]]);
+    }
+  }
+  // Each thread's stretch of numbers, and (by stretch and range) how many
+  // of the stretch's values fall in the range, then where they go.
+  const std::size_t stretches = ranges;
+  const auto startOf = [count, stretches](std::size_t stretch) {
+    return count * stretch / stretches;
+  };
+  std::vector<std::uint32_t> rangeOf(count);
+  std::vector<std::size_t> places(stretches * ranges, 0);
+  ParallelFor(stretches, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t stretch = begin; stretch < end; ++stretch) {
+      for (std::size_t n = startOf(stretch); n < startOf(stretch + 1); ++n) {
+        rangeOf[n] = static_cast<std::uint32_t>(
+            std::upper_bound(splitters.begin(), splitters.end(), values[n]) -
+            splitters.begin());
+        ++places[stretch * ranges + rangeOf[n]];
+      }
     }
   });
-  while (bounds.size() > 2) {
-    const std::size_t pairs = (bounds.size() - 1) / 2;
-    ParallelFor(pairs, 1, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t p = begin; p < end; ++p) {
-        std::inplace_merge(at(bounds[2 * p]), at(bounds[2 * p + 1]),
-                           at(bounds[2 * p + 2]), less);
-      }
-    });
-    std::vector<std::size_t> merged;
-    for (std::size_t i = 0; i < bounds.size(); i += 2) {
-      merged.push_back(bounds[i]);
+  std::vector<std::size_t> rangeStarts(ranges + 1, 0);
+  std::size_t next = 0;
+  for (std::size_t range = 0; range < ranges; ++range) {
+    rangeStarts[range] = next;
+    for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+      std::size_t& place = places[stretch * ranges + range];
+      next += std::exchange(place, next);
     }
-    if (merged.back() != bounds.back()) {
-      merged.push_back(bounds.back());
-    }
-    bounds = std::move(merged);
   }
+  rangeStarts[ranges] = next;
+  std::vector<Keyed> placed(count);
+  ParallelFor(stretches, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t stretch = begin; stretch < end; ++stretch) {
+      for (std::size_t n = startOf(stretch); n < startOf(stretch + 1); ++n) {
+        placed[places[stretch * ranges + rangeOf[n]]++].number =
+            static_cast<std::uint32_t>(n);
+      }
+    }
+  });
+  ValueOrder order;
+  order.numberOfRank.resize(count);
+  order.rankOfNumber.resize(count);
+  ParallelFor(ranges, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t range = begin; range < end; ++range) {
+      const auto first =
+          placed.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range]);
+      const auto last =
+          placed.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range + 1]);
+      if (first == last) {
+        continue;
+      }
+      SortByBytes(values, {first, last});
+      for (std::size_t rank = rangeStarts[range]; rank < rangeStarts[range + 1];
+           ++rank) {
+        order.numberOfRank[rank] = placed[rank].number;
+        order.rankOfNumber[placed[rank].number] =
+            static_cast<std::uint32_t>(rank);
+      }
+    }
+  });
+  return order;
 }
 
 // The values of one field ranked: the rank of each game's value among the
@@ -76,19 +197,28 @@ void SortInPieces(std::vector<Item>& items, std::size_t pieces, Less less) {
 struct RankedValues {
   std::vector<std::uint32_t> ranks;  // by the games' places in `games`
   std::vector<std::uint32_t> numberOfRank;
+  // By rank, how many games have values of the ranks below it.
+  std::vector<std::uint32_t> starts;
   ValueNumbering numbering;
 };
 
 // Ranks the values `valueOf` of `games` on `threads` threads. Each
 // distinct value is compared only while its rank is decided, so ties cost
 // a hash lookup and no comparison: the values are numbered (NumberTexts),
-// then the distinct values are sorted.
+// then the distinct values are sorted. How many games hold each value is
+// counted meanwhile, for the counting sort by rank.
 template <typename ValueOf>
 RankedValues RankValues(References games, ValueOf valueOf,
                         std::size_t threads) {
   NumberedTexts numbered = NumberTexts(
       games.size(), threads, [&](std::size_t i) { return valueOf(*games[i]); });
   RankedValues ranked;
+  std::vector<std::uint32_t> gamesOf(numbered.table.texts().size(), 0);
+  std::thread counting([&] {
+    for (const std::uint32_t number : numbered.numbers) {
+      ++gamesOf[number];
+    }
+  });
   ranked.numbering.numbers = std::move(numbered.table);
   TextNumbers& values = ranked.numbering.numbers;
   // The distinct values are copied side by side first: the sort then
@@ -97,22 +227,15 @@ RankedValues RankValues(References games, ValueOf valueOf,
   ranked.numbering.storage =
       std::make_unique_for_overwrite<char[]>(values.TextBytes() + 1);
   values.MoveTexts(ranked.numbering.storage.get(), threads);
-  struct Item {
-    std::string_view value;
-    std::uint32_t number;
-  };
-  std::vector<Item> items(values.texts().size());
-  for (std::size_t number = 0; number < items.size(); ++number) {
-    items[number] = {values.texts()[number],
-                     static_cast<std::uint32_t>(number)};
-  }
-  SortInPieces(items, threads,
-               [](const Item& a, const Item& b) { return a.value < b.value; });
-  std::vector<std::uint32_t> rankOfNumber(items.size());
-  ranked.numberOfRank.resize(items.size());
-  for (std::size_t rank = 0; rank < items.size(); ++rank) {
-    rankOfNumber[items[rank].number] = static_cast<std::uint32_t>(rank);
-    ranked.numberOfRank[rank] = items[rank].number;
+  ValueOrder order = OrderValues(values.texts(), threads);
+  const std::vector<std::uint32_t>& rankOfNumber = order.rankOfNumber;
+  ranked.numberOfRank = std::move(order.numberOfRank);
+  counting.join();
+  ranked.starts.resize(gamesOf.size());
+  std::uint32_t below = 0;
+  for (std::size_t rank = 0; rank < gamesOf.size(); ++rank) {
+    ranked.starts[rank] = below;
+    below += gamesOf[ranked.numberOfRank[rank]];
   }
   ranked.ranks = std::move(numbered.numbers);
   std::vector<std::uint32_t>& ranks = ranked.ranks;
@@ -124,17 +247,20 @@ RankedValues RankValues(References games, ValueOf valueOf,
   return ranked;
 }
 
-// Stable counting sort of the indices `from` by `keys[index]` (each below
-// `keyCount`) into `to`.
-void CountingSort(const std::vector<std::uint32_t>& from,
-                  const std::vector<std::uint32_t>& keys, std::size_t keyCount,
+// Stable counting sort of the indices `from` by `keys[index]` into `to`,
+// the indices with key k going from starts[k] on; the indices 0 to
+// keys.size() - 1 in order when `from` is null.
+void CountingSort(const std::vector<std::uint32_t>* from,
+                  const std::vector<std::uint32_t>& keys,
+                  std::vector<std::uint32_t> starts,
                   std::vector<std::uint32_t>& to) {
-  std::vector<std::size_t> starts(keyCount + 1, 0);
-  for (const std::uint32_t index : from) {
-    ++starts[keys[index] + 1];
+  if (from == nullptr) {
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+      to[starts[keys[index]]++] = static_cast<std::uint32_t>(index);
+    }
+    return;
   }
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  for (const std::uint32_t index : from) {
+  for (const std::uint32_t index : *from) {
     to[starts[keys[index]]++] = index;
   }
 }
@@ -159,20 +285,24 @@ void SortBySiteEvent(const GameTable& table, References games,
   RankedValues events = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
       threads);
+  // The Event pass needs the Event ranks only, so it is made while the
+  // Sites are still being ranked; so are the arrays that the Site pass and
+  // the moves fill, whose fresh pages cost a fault each when first touched
+  // (about half a millisecond a megabyte).
+  const std::vector<std::uint32_t>& eventRanks = events.ranks;
+  std::vector<std::uint32_t> byEvent(games.size());
+  CountingSort(nullptr, eventRanks, std::move(events.starts), byEvent);
+  std::vector<std::uint32_t> indices(games.size());
+  std::vector<GameRecord*> sorted(games.size());
+  // The passes keep the order the games had within each run of equal
+  // values, so when they come in load order (as they do after the
+  // loading), no run needs a look.
+  const bool inLoadOrder = std::is_sorted(games.begin(), games.end(), LoadLess);
   siteRanking.join();
   const std::vector<std::uint32_t>& siteRanks = sites.ranks;
-  const std::vector<std::uint32_t>& eventRanks = events.ranks;
-  const std::size_t siteCount = sites.numberOfRank.size();
-  const std::size_t eventCount = events.numberOfRank.size();
-
-  std::vector<std::uint32_t> indices(games.size());
-  std::iota(indices.begin(), indices.end(), std::uint32_t{0});
-  std::vector<std::uint32_t> byEvent(games.size());
-  CountingSort(indices, eventRanks, eventCount, byEvent);
-  CountingSort(byEvent, siteRanks, siteCount, indices);
+  CountingSort(&byEvent, siteRanks, std::move(sites.starts), indices);
   std::vector<std::uint32_t>().swap(byEvent);
 
-  std::vector<GameRecord*> sorted(games.size());
   constexpr std::size_t kGamesPerThread = 65536;
   ParallelFor(games.size(), kGamesPerThread,
               [&](std::size_t begin, std::size_t end) {
@@ -184,29 +314,31 @@ void SortBySiteEvent(const GameTable& table, References games,
     return siteRanks[indices[a]] == siteRanks[indices[b]] &&
            eventRanks[indices[a]] == eventRanks[indices[b]];
   };
-  // Each piece takes the runs that start in it, to their ends.
-  ParallelFor(
-      games.size(), kGamesPerThread, [&](std::size_t begin, std::size_t end) {
-        std::size_t runStart = begin;
-        while (runStart < end && runStart > 0 &&
-               sameValues(runStart, runStart - 1)) {
-          ++runStart;
-        }
-        while (runStart < end) {
-          std::size_t runEnd = runStart + 1;
-          while (runEnd < sorted.size() && sameValues(runEnd, runStart)) {
-            ++runEnd;
+  if (!inLoadOrder) {
+    // Each piece takes the runs that start in it, to their ends.
+    ParallelFor(
+        games.size(), kGamesPerThread, [&](std::size_t begin, std::size_t end) {
+          std::size_t runStart = begin;
+          while (runStart < end && runStart > 0 &&
+                 sameValues(runStart, runStart - 1)) {
+            ++runStart;
           }
-          const auto first =
-              sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
-          const auto last =
-              sorted.begin() + static_cast<std::ptrdiff_t>(runEnd);
-          if (!std::is_sorted(first, last, LoadLess)) {
-            std::sort(first, last, LoadLess);
+          while (runStart < end) {
+            std::size_t runEnd = runStart + 1;
+            while (runEnd < sorted.size() && sameValues(runEnd, runStart)) {
+              ++runEnd;
+            }
+            const auto first =
+                sorted.begin() + static_cast<std::ptrdiff_t>(runStart);
+            const auto last =
+                sorted.begin() + static_cast<std::ptrdiff_t>(runEnd);
+            if (!std::is_sorted(first, last, LoadLess)) {
+              std::sort(first, last, LoadLess);
+            }
+            runStart = runEnd;
           }
-          runStart = runEnd;
-        }
-      });
+        });
+  }
   ParallelFor(games.size(), kGamesPerThread,
               [&](std::size_t begin, std::size_t end) {
                 std::copy(sorted.begin() + static_cast<std::ptrdiff_t>(begin),

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ class TextNumbers {
   // the next number. The table keeps `text` itself, not a copy: it must stay
   // in place as long as the table.
   std::uint32_t NumberOf(std::string_view text, std::uint64_t hash) {
-    if ((texts_.size() + 1) * 2 > slots_.size()) {
+    if ((texts_.size() + 1) * 2 > SlotCount()) {
       Grow();
     }
     for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
@@ -52,7 +53,7 @@ class TextNumbers {
 
   // The number of `text`, whose hash is `hash`, or kNone when it has none.
   std::uint32_t Find(std::string_view text, std::uint64_t hash) const {
-    if (slots_.empty()) {
+    if (!slots_) {
       return kNone;
     }
     for (std::size_t at = (hash >> 16) & mask_;; at = (at + 1) & mask_) {
@@ -67,7 +68,7 @@ class TextNumbers {
   // Asks the processor for the slot where a search for `hash` begins, some
   // time before NumberOf or Find looks for it.
   void PrefetchSlot(std::uint64_t hash) const {
-    if (!slots_.empty()) {
+    if (slots_) {
       __builtin_prefetch(&slots_[(hash >> 16) & mask_]);
     }
   }
@@ -112,23 +113,33 @@ class TextNumbers {
     while (size < count * 2) {
       size *= 2;
     }
-    if (size > slots_.size()) {
+    if (size > SlotCount()) {
       Rehash(size);
     }
   }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t number = kNone;
+    std::uint64_t hash;
+    std::uint32_t number;  // kNone in an empty slot
   };
 
-  void Grow() { Rehash(std::max<std::size_t>(64, slots_.size() * 2)); }
+  std::size_t SlotCount() const { return slots_ ? mask_ + 1 : 0; }
+  void Grow() { Rehash(std::max<std::size_t>(64, SlotCount() * 2)); }
   void Rehash(std::size_t size) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size, Slot{});
-    mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
+    const std::unique_ptr<Slot[]> old = std::move(slots_);
+    const std::size_t oldCount = old ? mask_ + 1 : 0;
+    // Left uninitialised and emptied on several threads when large: the
+    // first touch of each fresh page costs a fault, and faults taken on
+    // several threads at once end sooner.
+    slots_ = std::make_unique_for_overwrite<Slot[]>(size);
+    mask_ = size - 1;
+    ParallelFor(
+        size, std::size_t{1} << 16, [this](std::size_t begin, std::size_t end) {
+          std::fill(slots_.get() + begin, slots_.get() + end, Slot{0, kNone});
+        });
+    for (std::size_t i = 0; i < oldCount; ++i) {
+      const Slot& slot = old[i];
       if (slot.number == kNone) {
         continue;
       }
@@ -140,7 +151,7 @@ class TextNumbers {
     }
   }
 
-  std::vector<Slot> slots_;
+  std::unique_ptr<Slot[]> slots_;
   std::size_t mask_ = 0;
   std::vector<std::string_view> texts_;
   std::vector<std::uint64_t> hashes_;

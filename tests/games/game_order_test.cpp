@@ -226,6 +226,31 @@ TEST(SortGames, MatchesComparisonSortOnVariedTables) {
       {"all equal", 2000,
        [](std::size_t, std::mt19937&) { return std::string("\"S\""); },
        [](std::size_t, std::mt19937&) { return std::string("\"E\""); }},
+      // Enough distinct values for the sort of the values to cut them into
+      // ranges for several threads; beginnings that many values share, of
+      // lengths at and beside the eight-byte steps the values are sorted
+      // by, and ends that are prefixes of one another or hold NUL bytes.
+      {"many distinct values sharing beginnings", 60000,
+       [](std::size_t, std::mt19937& r) {
+         // With the opening quote: 1, 7, 8, 9, 16, 17 and 24 bytes.
+         const std::string beginnings[] = {"",
+                                           "https:",
+                                           "https:/",
+                                           "https://",
+                                           "https://server.",
+                                           "https://server.e",
+                                           "https://server.example/"};
+         std::string value =
+             "\"" + beginnings[r() % 7] + std::to_string(r() % 50000);
+         value.resize(value.size() - r() % 3);
+         if (r() % 7 == 0) {
+           value.append(1 + r() % 9, '\0');
+         }
+         return value + "\"";
+       },
+       [](std::size_t, std::mt19937& r) {
+         return "\"Event " + std::to_string(r() % 20000) + "\"";
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
