@@ -7,6 +7,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/parallel_for.h"
@@ -199,10 +200,13 @@ bool TryRewriteGameHeader(GameRef game, TextArena* arena, std::string& scratch,
       edits[k] = {openingQuote, closing - openingQuote + 1, accepted[k]};
     }
   }
-  // The tags stand on lines of their own, so the edits do not overlap.
-  std::sort(
-      edits.begin(), edits.begin() + static_cast<std::ptrdiff_t>(wanted),
-      [](const TextEdit& a, const TextEdit& b) { return a.first < b.first; });
+  // The tags stand on lines of their own, so the edits do not overlap; at
+  // most four, they are put in text order by insertion.
+  for (std::size_t i = 1; i < wanted; ++i) {
+    for (std::size_t j = i; j > 0 && edits[j].first < edits[j - 1].first; --j) {
+      std::swap(edits[j], edits[j - 1]);
+    }
+  }
   EditText(game, std::span(edits.data(), wanted), arena, scratch);
   return true;
 }
