@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -276,6 +277,11 @@ class EntryScanner {
     std::promise<void> gamesIndexed;
     const std::shared_future<void> gamesIndexedFuture =
         gamesIndexed.get_future().share();
+    // Until those indexes are made, the values the threads accept are
+    // pooled later (AcceptAtOnce).
+    poolRead_.store(
+        std::find(fromGames.begin(), fromGames.end(), true) != fromGames.end(),
+        std::memory_order_relaxed);
     std::jthread gamesIndexing([&] {
       ParallelFor(fromGames.size(), 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t slot = begin; slot < end; ++slot) {
@@ -284,6 +290,7 @@ class EntryScanner {
           }
         }
       });
+      poolRead_.store(false, std::memory_order_release);
       gamesIndexed.set_value();
     });
     const auto makeOwn = [&](std::span<const std::size_t> slots) {
@@ -313,6 +320,7 @@ class EntryScanner {
         makeOwn(kSiteAndRound);
         RunFields(console, table, first, last, kSiteAndRound, ready, siteDone,
                   siteFault);
+        gamesIndexedFuture.wait();
         SettleFields(kSiteAndRound);
       } catch (...) {
         siteFailure = std::current_exception();
@@ -329,6 +337,7 @@ class EntryScanner {
       makeOwn(kEvent);
       RunFields(console, table, first, last, kEvent, ready, eventDone,
                 eventFault, showApplied);
+      gamesIndexedFuture.wait();
       SettleFields(kEvent);
     } catch (...) {
       eventFailure = std::current_exception();
@@ -412,7 +421,7 @@ class EntryScanner {
     std::uint32_t poolNumber = kNotPooled;  // once a game takes the value
   };
   static constexpr std::uint32_t kNotPooled = UINT32_MAX;
-  static constexpr std::uint32_t kToPool = UINT32_MAX - 1;  // not yet
+  static constexpr std::uint32_t kToPool = UINT32_MAX - 1;  // later
 
   // The outcome the current entry gave the value `id` of `slot`, if any.
   Outcome* OutcomeOf(std::size_t slot, ValueIndex::ValueId id) {
@@ -663,11 +672,17 @@ class EntryScanner {
                                             index.ValueCount()),
                       kNotPooled);
       }
-      if (poolOf[outcome.id] == kNotPooled) {
-        // Pooled when the records are written: until then a silent review
-        // leaves the games alone, so that its fields may run side by side.
+      if (poolOf[outcome.id] != kNotPooled) {
+        continue;
+      }
+      if (poolRead_.load(std::memory_order_acquire)) {
+        // An index is being made from the games, and reads the pool.
         poolOf[outcome.id] = kToPool;
         toPool_[field.slot].push_back(outcome.id);
+      } else {
+        // The fields of a silent review may run side by side.
+        const std::lock_guard<std::mutex> lock(poolMutex_);
+        poolOf[outcome.id] = games_.PoolNumber(outcome.value);
       }
     }
     index.MoveValues(moves);
@@ -791,12 +806,7 @@ class EntryScanner {
     }
     fieldUnsettled_.fill(false);
     groupsSettled_.fill(false);
-    for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
-      for (const ValueIndex::ValueId id : toPool_[slot]) {
-        poolOfId_[slot][id] = games_.PoolNumber(indexes_[slot]->Text(id));
-      }
-      toPool_[slot].clear();
-    }
+    PoolLater(kAllSlots);
     const std::array<Field, 3> fields = {kSiteField, kEventField, kRoundField};
     ParallelFor(
         games_.gameCount(), kGamesPerThread,
@@ -826,9 +836,23 @@ class EntryScanner {
         });
   }
 
-  // Settles the moves of the fields of `slots` that entries accepted at
-  // once, as WriteSettledRecords would, from a thread of ScanSilently.
+  // Pools the values of the fields of `slots` that AcceptAtOnce left to be
+  // pooled later.
+  void PoolLater(std::span<const std::size_t> slots) {
+    const std::lock_guard<std::mutex> lock(poolMutex_);
+    for (const std::size_t slot : slots) {
+      for (const ValueIndex::ValueId id : toPool_[slot]) {
+        poolOfId_[slot][id] = games_.PoolNumber(indexes_[slot]->Text(id));
+      }
+      toPool_[slot].clear();
+    }
+  }
+
+  // Pools and settles the moves of the fields of `slots` that entries
+  // accepted at once, as WriteSettledRecords would, from a thread of
+  // ScanSilently once nothing reads the pool.
   void SettleFields(std::span<const std::size_t> slots) {
+    PoolLater(slots);
     for (const std::size_t slot : slots) {
       if (fieldUnsettled_[slot]) {
         indexes_[slot]->SettleGroups();
@@ -877,6 +901,12 @@ class EntryScanner {
   // (kNotPooled: none; kToPool: listed in `toPool_`, to be pooled then).
   std::array<std::vector<std::uint32_t>, 3> poolOfId_;
   std::array<std::vector<ValueIndex::ValueId>, 3> toPool_;
+  // Whether an index being made from the games reads their value pool, so
+  // that values are pooled later; the lock keeps the threads of a silent
+  // review from adding to the pool at once.
+  std::atomic<bool> poolRead_{false};
+  std::mutex poolMutex_;
+  static constexpr std::array<std::size_t, 3> kAllSlots = {0, 1, 2};
   // Per field slot: whether AcceptAtOnce moved values there since the
   // records were last written, and whether those moves are settled
   // already (each slot set by one thread only).
