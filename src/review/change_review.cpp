@@ -531,17 +531,20 @@ class EntryScanner {
 
   // Tries `rule` once on each value of `field` that can match it, keeping
   // an outcome for each value it changes or ends the run on; true when one
-  // ends the run. `probe` is the entry's context, silent.
+  // ends the run. `probe` is the entry's context, silent. Without
+  // `waitForFills`, an index whose buckets are still being filled (as the
+  // user reads the first proposals) is searched value by value.
   bool FindOutcomes(Console& console, Rule rule, const Candidates& candidates,
-                    const Field& field, RuleContext& probe) {
+                    const Field& field, RuleContext& probe, bool waitForFills) {
     ValueIndex& index = *indexes_[field.slot];
     std::vector<ValueIndex::ValueId>& found = candidates_[field.slot];
     ForgetOutcomes(field.slot);
     found.clear();
     if (candidates.shape.empty()) {
-      index.FindContaining(candidates.literal, found);
+      index.FindContaining(candidates.literal, found, waitForFills);
     } else {
-      index.FindShaped(candidates.literal, candidates.shape, found);
+      index.FindShaped(candidates.literal, candidates.shape, found,
+                       waitForFills);
     }
     bool faulty = false;
     std::string value;
@@ -586,7 +589,9 @@ class EntryScanner {
     probe.silent = true;
     bool faulty = false;
     for (const Field& field : fields) {
-      faulty = FindOutcomes(console, rule, candidates, field, probe) || faulty;
+      faulty = FindOutcomes(console, rule, candidates, field, probe,
+                            context.silent) ||
+               faulty;
     }
     if (acceptAtOnce && !faulty) {
       for (const Field& field : fields) {
@@ -734,7 +739,8 @@ class EntryScanner {
           if (ours(field)) {
             ready(field.slot);
             faulty =
-                FindOutcomes(console, rule, candidates, field, probe) || faulty;
+                FindOutcomes(console, rule, candidates, field, probe, true) ||
+                faulty;
           }
         }
         if (faulty) {

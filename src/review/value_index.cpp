@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <barrier>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <numeric>
+#include <span>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "support/parallel_for.h"
 
@@ -41,6 +46,51 @@ ValueIndex::ValueIndex(ValueNumbering numbering, std::size_t threads)
 
 void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
                        std::size_t threads) {
+  // About four buckets per value, so that few runs share one.
+  triples_.runLength = 3;
+  triples_.bits = 8;
+  while (triples_.bits < 22 &&
+         (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
+    ++triples_.bits;
+  }
+  shapes_.runLength = 3;
+  shapes_.bits = triples_.bits;
+  shapes_.byShape = true;
+  pairs_.runLength = 2;
+  // The sets of buckets only read the texts, which the fills take as they
+  // stand now (values added meanwhile are chained, apart from the lists a
+  // fill writes): side by side, each on a share of the threads that suits
+  // its work (the sets of runs of three write the most), at least
+  // kValuesPerPart values a part, while this thread lists the games of
+  // each value, and on after the index is made, until a lookup waits for
+  // them (AwaitFills). The two sets of runs of three are filled one after
+  // the other, so that the lists of runs their fills sort, the most memory
+  // a fill takes, are never alive together.
+  // Shares of the threads, in fifteenths: 2 for each small set, 11 for the
+  // large ones.
+  constexpr std::size_t kShares = 15;
+  const auto partsOf = [&](std::size_t share) {
+    return std::clamp<std::size_t>(
+        threads * share / kShares, 1,
+        std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
+  };
+  auto texts = std::make_shared<const std::vector<std::string_view>>(
+      numbers_.texts().begin(), numbers_.texts().end());
+  filling_ = std::async(std::launch::async,
+                        [this, texts, small = partsOf(2), large = partsOf(11)] {
+                          std::thread pairs([&] {
+                            Fill(pairs_, pairs_.BucketCount(), small, *texts);
+                          });
+                          std::thread bytes([&] {
+                            Fill(bytes_, bytes_.BucketCount(), small, *texts);
+                          });
+                          Fill(triples_, triples_.BucketCount(), large, *texts);
+                          Fill(shapes_, shapes_.BucketCount(), large, *texts);
+                          pairs.join();
+                          bytes.join();
+                          filled_.store(true, std::memory_order_release);
+                        });
+
   const std::size_t count = numberAt.size();
   holders_.assign(ValueCount(), 0);
   groupAt_ = std::move(numberAt);
@@ -63,39 +113,21 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   for (std::size_t i = 0; i < count; ++i) {
     firstGames_[nextGame[groupAt_[i]]++] = static_cast<std::uint32_t>(i + 1);
   }
-
-  // About four buckets per value, so that few runs share one.
-  triples_.runLength = 3;
-  triples_.bits = 8;
-  while (triples_.bits < 22 &&
-         (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
-    ++triples_.bits;
-  }
-  shapes_.runLength = 3;
-  shapes_.bits = triples_.bits;
-  shapes_.byShape = true;
-  pairs_.runLength = 2;
-  // The sets of buckets only read the texts: side by side, each on a share
-  // of the threads that suits its work (the sets of runs of three write
-  // the most), at least kValuesPerPart values a part. The two sets of runs
-  // of three are filled one after the other, so that the lists of runs
-  // their fills sort, the most memory a fill takes, are never alive
-  // together.
-  // Shares of the threads, in fifteenths: 2 for each small set, 11 for the
-  // large ones.
-  constexpr std::size_t kShares = 15;
-  const auto partsOf = [&](std::size_t share) {
-    return std::clamp<std::size_t>(
-        threads * share / kShares, 1,
-        std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
-  };
-  std::thread pairs([&] { Fill(pairs_, std::size_t{1} << 16, partsOf(2)); });
-  std::thread bytes([&] { Fill(bytes_, 256, partsOf(2)); });
-  Fill(triples_, std::size_t{1} << triples_.bits, partsOf(11));
-  Fill(shapes_, std::size_t{1} << shapes_.bits, partsOf(11));
-  pairs.join();
-  bytes.join();
   built_ = true;
+}
+
+bool ValueIndex::Filled(bool wait) const {
+  if (wait || filled_.load(std::memory_order_acquire)) {
+    AwaitFills();
+    return true;
+  }
+  return false;
+}
+
+void ValueIndex::AwaitFills() const {
+  if (filling_.valid()) {
+    filling_.get();
+  }
 }
 
 namespace {
@@ -118,14 +150,14 @@ void RunParts(std::size_t parts, Body&& body) {
 
 }  // namespace
 
-void ValueIndex::Fill(Buckets& buckets, std::size_t count,
-                      std::size_t parts) const {
+void ValueIndex::Fill(Buckets& buckets, std::size_t count, std::size_t parts,
+                      std::span<const std::string_view> texts) {
   buckets.starts.assign(count + 1, 0);
   parts = std::max<std::size_t>(parts, 1);
   if (count <= kFewBuckets || parts == 1) {
-    FillByIds(buckets, count, parts);
+    FillByIds(buckets, count, parts, texts);
   } else {
-    FillBySlices(buckets, count, parts);
+    FillBySlices(buckets, count, parts, texts);
   }
 }
 
@@ -134,7 +166,8 @@ void ValueIndex::Fill(Buckets& buckets, std::size_t count,
 // counts and places the values of a range of ids, and keeps a count for
 // every bucket: its values go after those of the parts before it.
 void ValueIndex::FillByIds(Buckets& buckets, std::size_t count,
-                           std::size_t parts) const {
+                           std::size_t parts,
+                           std::span<const std::string_view> texts) {
   std::vector<std::uint32_t>& starts = buckets.starts;
   std::vector<std::vector<std::uint32_t>> next(
       parts, std::vector<std::uint32_t>(count, 0));
@@ -150,12 +183,12 @@ void ValueIndex::FillByIds(Buckets& buckets, std::size_t count,
     buckets.values = std::make_unique_for_overwrite<ValueId[]>(starts.back());
   });
   RunParts(parts, [&](std::size_t part) {
-    const auto first = static_cast<ValueId>(ValueCount() * part / parts);
-    const auto last = static_cast<ValueId>(ValueCount() * (part + 1) / parts);
+    const auto first = static_cast<ValueId>(texts.size() * part / parts);
+    const auto last = static_cast<ValueId>(texts.size() * (part + 1) / parts);
     std::vector<std::uint32_t>& own = next[part];
     std::vector<ValueId> lastValue(count, UINT32_MAX);
     for (ValueId id = first; id < last; ++id) {
-      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      buckets.ForEachBucket(texts[id], [&](std::uint32_t bucket) {
         if (lastValue[bucket] != id) {
           lastValue[bucket] = id;
           ++own[bucket];
@@ -166,7 +199,7 @@ void ValueIndex::FillByIds(Buckets& buckets, std::size_t count,
     std::fill(lastValue.begin(), lastValue.end(), UINT32_MAX);
     ValueId* const values = buckets.values.get();
     for (ValueId id = first; id < last; ++id) {
-      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      buckets.ForEachBucket(texts[id], [&](std::uint32_t bucket) {
         if (lastValue[bucket] != id) {
           lastValue[bucket] = id;
           values[own[bucket]++] = id;
@@ -182,7 +215,8 @@ void ValueIndex::FillByIds(Buckets& buckets, std::size_t count,
 // the values of its own slice, taking the runs of each part in turn, so in
 // id order; what it writes stays in its slice.
 void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
-                              std::size_t parts) const {
+                              std::size_t parts,
+                              std::span<const std::string_view> texts) {
   struct Run {
     std::uint32_t bucket;
     ValueId id;
@@ -206,13 +240,13 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
         std::make_unique_for_overwrite<ValueId[]>(sliceValues.back());
   });
   RunParts(parts, [&](std::size_t part) {
-    const auto firstId = static_cast<ValueId>(ValueCount() * part / parts);
-    const auto lastId = static_cast<ValueId>(ValueCount() * (part + 1) / parts);
+    const auto firstId = static_cast<ValueId>(texts.size() * part / parts);
+    const auto lastId = static_cast<ValueId>(texts.size() * (part + 1) / parts);
     // The runs of each slice are counted first, so that each list takes
     // exactly its room: the lists of all the parts are alive at once.
     std::vector<std::size_t> sliceRuns(parts, 0);
     for (ValueId id = firstId; id < lastId; ++id) {
-      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      buckets.ForEachBucket(texts[id], [&](std::uint32_t bucket) {
         ++sliceRuns[sliceOf(bucket)];
       });
     }
@@ -221,7 +255,7 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
       sorting[slice].reserve(sliceRuns[slice]);
     }
     for (ValueId id = firstId; id < lastId; ++id) {
-      buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
+      buckets.ForEachBucket(texts[id], [&](std::uint32_t bucket) {
         sorting[sliceOf(bucket)].push_back({bucket, id});
       });
     }
@@ -273,8 +307,7 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
 
 void ValueIndex::Chain(Buckets& buckets, ValueId id) {
   if (buckets.later.empty()) {
-    buckets.later.resize(
-        std::min<std::size_t>(buckets.starts.size() - 1, kChains));
+    buckets.later.resize(std::min<std::size_t>(buckets.BucketCount(), kChains));
   }
   // The chains of the value's runs are found and asked for first, then
   // extended in the same order: they lie anywhere in a large array, and
@@ -306,22 +339,10 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
   // no search.
   const bool exact = !buckets.byShape && literal.size() == buckets.runLength &&
                      literal.size() < 3;
-  const auto shaped = [&](std::string_view text) {
-    for (std::size_t at = 0; at + shape.size() <= text.size(); ++at) {
-      std::size_t i = 0;
-      while (i < shape.size() && ShapeOf(text[at + i]) == shape[i]) {
-        ++i;
-      }
-      if (i == shape.size()) {
-        return true;
-      }
-    }
-    return false;
-  };
   const auto holds = [&](ValueId id) {
     return holders_[id] > 0 &&
            (exact || Text(id).find(literal) != std::string::npos) &&
-           (shape.empty() || shaped(Text(id)));
+           (shape.empty() || HasShape(Text(id), shape));
   };
   for (std::uint32_t v = buckets.starts[bucket]; v < buckets.starts[bucket + 1];
        ++v) {
@@ -346,6 +367,29 @@ void ValueIndex::Collect(const Buckets& buckets, std::uint32_t bucket,
       if (holds(values.ids[at - 1])) {
         ids.push_back(values.ids[at - 1]);
       }
+    }
+  }
+}
+
+bool ValueIndex::HasShape(std::string_view text, std::string_view shape) {
+  for (std::size_t at = 0; at + shape.size() <= text.size(); ++at) {
+    std::size_t i = 0;
+    while (i < shape.size() && ShapeOf(text[at + i]) == shape[i]) {
+      ++i;
+    }
+    if (i == shape.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ValueIndex::FindEach(std::string_view literal, std::string_view shape,
+                          std::vector<ValueId>& ids) const {
+  for (ValueId id = 0; id < ValueCount(); ++id) {
+    if (holders_[id] > 0 && Text(id).find(literal) != std::string::npos &&
+        (shape.empty() || HasShape(Text(id), shape))) {
+      ids.push_back(id);
     }
   }
 }
@@ -422,13 +466,18 @@ void ValueIndex::Move(std::size_t position, ValueId to) {
 }
 
 void ValueIndex::FindContaining(std::string_view literal,
-                                std::vector<ValueId>& ids) const {
+                                std::vector<ValueId>& ids,
+                                bool waitForFills) const {
   if (literal.empty()) {
     for (ValueId id = 0; id < ValueCount(); ++id) {
       if (holders_[id] > 0) {
         ids.push_back(id);
       }
     }
+    return;
+  }
+  if (!Filled(waitForFills)) {
+    FindEach(literal, {}, ids);
     return;
   }
   // Every value that contains the literal is listed in the bucket of each
@@ -438,7 +487,12 @@ void ValueIndex::FindContaining(std::string_view literal,
 }
 
 void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
-                            std::vector<ValueId>& ids) const {
+                            std::vector<ValueId>& ids,
+                            bool waitForFills) const {
+  if (!Filled(waitForFills)) {
+    FindEach(literal, shape, ids);
+    return;
+  }
   // The shortest bucket of the shape's runs, or of the literal's when it is
   // shorter; every candidate is tested for both.
   auto [bucket, size] = Smallest(shapes_, shape);

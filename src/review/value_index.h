@@ -21,8 +21,10 @@
 // reached.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,13 +73,15 @@ class ValueIndex {
 
   // Appends to `ids` every value that some game holds and whose text
   // contains `literal`; with an empty `literal`, every value some game
-  // holds. In no particular order.
-  void FindContaining(std::string_view literal,
-                      std::vector<ValueId>& ids) const;
+  // holds. In no particular order. While the buckets are still being
+  // filled, waits for them with `waitForFills`, and otherwise looks at
+  // every value instead.
+  void FindContaining(std::string_view literal, std::vector<ValueId>& ids,
+                      bool waitForFills = true) const;
   // The same, of the values whose shape also contains `shape` (itself a
   // shape, three characters or more).
   void FindShaped(std::string_view literal, std::string_view shape,
-                  std::vector<ValueId>& ids) const;
+                  std::vector<ValueId>& ids, bool waitForFills = true) const;
 
   // The shape of a byte: '0' for a digit, 'A' for a capital, 'a' for a
   // small letter (ASCII), any other byte itself.
@@ -251,17 +255,37 @@ class ValueIndex {
         before = run >> 8;
       }
     }
+    // How many buckets the set has.
+    std::size_t BucketCount() const {
+      return runLength == 1   ? 256
+             : runLength == 2 ? std::size_t{1} << 16
+                              : std::size_t{1} << bits;
+    }
     std::size_t SizeOf(std::uint32_t bucket) const {
       return starts[bucket + 1] - starts[bucket] +
              (later.empty() ? 0 : later[ChainOf(bucket)].count);
     }
   };
-  // Lists every value there is in `buckets`, which has `count` buckets, on
-  // `parts` threads; the lists are the same whatever the number of parts.
-  void Fill(Buckets& buckets, std::size_t count, std::size_t parts) const;
-  void FillByIds(Buckets& buckets, std::size_t count, std::size_t parts) const;
-  void FillBySlices(Buckets& buckets, std::size_t count,
-                    std::size_t parts) const;
+  // Lists every value of `texts`, the texts by id, in `buckets`, which has
+  // `count` buckets, on `parts` threads; the lists are the same whatever
+  // the number of parts.
+  static void Fill(Buckets& buckets, std::size_t count, std::size_t parts,
+                   std::span<const std::string_view> texts);
+  static void FillByIds(Buckets& buckets, std::size_t count, std::size_t parts,
+                        std::span<const std::string_view> texts);
+  static void FillBySlices(Buckets& buckets, std::size_t count,
+                           std::size_t parts,
+                           std::span<const std::string_view> texts);
+  // Whether the buckets are filled, after waiting for them with `wait`.
+  bool Filled(bool wait) const;
+  // Waits until the buckets Build began to fill are filled.
+  void AwaitFills() const;
+  // Whether the shape of `text` contains `shape`.
+  static bool HasShape(std::string_view text, std::string_view shape);
+  // FindShaped (FindContaining with an empty `shape`) by looking at every
+  // value, in id order.
+  void FindEach(std::string_view literal, std::string_view shape,
+                std::vector<ValueId>& ids) const;
   // A fill of buckets is shared out only to parts of this many values.
   static constexpr std::size_t kValuesPerPart = 8192;
   // Up to this many buckets, every part of a fill keeps a count for each.
@@ -291,6 +315,11 @@ class ValueIndex {
   Buckets bytes_;
   std::vector<std::uint32_t> chainsOf_;  // Chain's, kept for its capacity
   bool built_ = false;                   // values added from now on are chained
+  // The fill of the buckets Build began, which goes on after it (a fill
+  // writes a set's lists, Chain only its chains), and whether it has
+  // ended; destroyed, and so waited for, before the sets.
+  std::atomic<bool> filled_{false};
+  mutable std::future<void> filling_;
 };
 
 }  // namespace tagmend

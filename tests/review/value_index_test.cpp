@@ -297,5 +297,67 @@ TEST(ValueIndex, FillsOnManyThreadsAsOnOne) {
   compare("with values added");
 }
 
+// The buckets go on filling after the index is made: values added
+// meanwhile are chained, and a lookup that does not wait for the fill
+// looks at every value. Either way it finds what a lookup of the filled
+// index finds.
+TEST(ValueIndex, LookupsBeforeTheBucketsAreFilledFindTheSameValues) {
+  std::mt19937 random(11);
+  const auto randomText = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += "aAb0/ -"[random() % 7];
+    }
+    return text;
+  };
+  GameTable games;
+  for (std::size_t i = 0; i < 100000; ++i) {
+    GameRecord& game = games.AddGame("[Event \"\"]\r\n");
+    games.SetValue(game, HeaderValue::WorkSite, randomText(16));
+  }
+  const auto sorted = [](std::vector<ValueIndex::ValueId> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const auto compare = [&](ValueIndex& index, const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<std::pair<std::string, std::string>> probes;
+    std::vector<std::vector<ValueIndex::ValueId>> early;
+    for (int probe = 0; probe < 40; ++probe) {
+      std::string shape = randomText(5);
+      for (char& ch : shape) {
+        ch = ValueIndex::ShapeOf(ch);
+      }
+      probes.emplace_back(randomText(1 + probe % 4), probe % 2 ? shape : "");
+      std::vector<ValueIndex::ValueId> ids;
+      if (probes.back().second.empty()) {
+        index.FindContaining(probes.back().first, ids, false);
+      } else {
+        index.FindShaped(probes.back().first, probes.back().second, ids, false);
+      }
+      early.push_back(sorted(ids));
+    }
+    for (std::size_t probe = 0; probe < probes.size(); ++probe) {
+      const auto& [literal, shape] = probes[probe];
+      SCOPED_TRACE("literal \"" + literal + "\" shape \"" + shape + "\"");
+      std::vector<ValueIndex::ValueId> ids;
+      if (shape.empty()) {
+        index.FindContaining(literal, ids);
+      } else {
+        index.FindShaped(literal, shape, ids);
+      }
+      EXPECT_EQ(early[probe], sorted(ids));
+    }
+  };
+  ValueIndex index(games, HeaderValue::WorkSite);
+  compare(index, "as made");
+  // Values added at once meet the fill of a new index.
+  ValueIndex added(games, HeaderValue::WorkSite);
+  for (std::size_t position = 1; position <= 2000; ++position) {
+    added.Move(position, added.Add(randomText(20)));
+  }
+  compare(added, "with values added");
+}
+
 }  // namespace
 }  // namespace tagmend
