@@ -265,8 +265,9 @@ class EntryScanner {
     // Each thread makes the missing indexes of its fields from the sort's
     // numbering first, so that a field whose index is ready sooner starts
     // sooner. An index made from the games themselves is made beside them
-    // (the threads read and write only their indexes until the records are
-    // written), and a thread waits for it before its first entry there.
+    // (until it is made the threads touch only their indexes, and leave the
+    // values they accept to be pooled later), and a thread waits for it
+    // before its first entry there.
     std::array<bool, 3> ownIndex{};
     std::array<bool, 3> fromGames{};
     for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
