@@ -272,7 +272,7 @@ class EntryScanner {
     std::array<bool, 3> fromGames{};
     for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
       if (indexes_[slot] == nullptr) {
-        (Numbered(slot) ? ownIndex : fromGames)[slot] = true;
+        (NumberingOf(slot) != nullptr ? ownIndex : fromGames)[slot] = true;
       }
     }
     std::promise<void> gamesIndexed;
@@ -313,20 +313,12 @@ class EntryScanner {
     std::atomic<std::size_t> eventDone{0};
     StreamFault siteFault;
     StreamFault eventFault;
-    std::exception_ptr siteFailure;
-    std::promise<void> siteEnd;
-    std::future<void> siteEnded = siteEnd.get_future();
-    std::thread siteThread([&] {
-      try {
-        makeOwn(kSiteAndRound);
-        RunFields(console, table, first, last, kSiteAndRound, ready, siteDone,
-                  siteFault);
-        gamesIndexedFuture.wait();
-        SettleFields(kSiteAndRound);
-      } catch (...) {
-        siteFailure = std::current_exception();
-      }
-      siteEnd.set_value();
+    std::future<void> site = std::async(std::launch::async, [&] {
+      makeOwn(kSiteAndRound);
+      RunFields(console, table, first, last, kSiteAndRound, ready, siteDone,
+                siteFault);
+      gamesIndexedFuture.wait();
+      SettleFields(kSiteAndRound);
     });
     const auto showApplied = [&] {
       progress.Update(appliedBefore +
@@ -343,15 +335,13 @@ class EntryScanner {
     } catch (...) {
       eventFailure = std::current_exception();
     }
-    while (siteEnded.wait_for(std::chrono::milliseconds(100)) !=
+    while (site.wait_for(std::chrono::milliseconds(100)) !=
            std::future_status::ready) {
       showApplied();
     }
-    siteThread.join();
-    for (const std::exception_ptr& failure : {siteFailure, eventFailure}) {
-      if (failure) {
-        std::rethrow_exception(failure);
-      }
+    site.get();  // raises what the Site thread raised
+    if (eventFailure) {
+      std::rethrow_exception(eventFailure);
     }
     const StreamFault& fault =
         eventFault.Before(siteFault) ? eventFault : siteFault;
@@ -386,6 +376,7 @@ class EntryScanner {
   // proposed game, for each field the entry changed in any game, and lists
   // them.
   void Undo(Console& console, const RuleContext& context) {
+    AwaitIndexes();  // Restore reads them
     console.BlankLine();
     for (const std::uint32_t position : proposedGames_) {
       const GameRef game = games_.GameAt(position);
@@ -490,7 +481,7 @@ class EntryScanner {
     // while the user reads the proposals: they read neither the games nor
     // anything the review changes.
     for (std::size_t slot = 0; slot < indexes_.size(); ++slot) {
-      if (indexes_[slot] == nullptr && Numbered(slot)) {
+      if (indexes_[slot] == nullptr && NumberingOf(slot) != nullptr) {
         madeAside_[slot] =
             std::async(std::launch::async, [this, slot] { MakeIndex(slot); });
       }
@@ -507,13 +498,15 @@ class EntryScanner {
     }
   }
 
-  // Whether the sort numbered the values of the field at `slot`, so that
-  // its index need not read the games.
-  bool Numbered(std::size_t slot) const {
-    const ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event,
-                                              nullptr};
-    return numbered[slot] != nullptr &&
-           numbered[slot]->size() == games_.gameCount();
+  // The sort's numbering of the values of the field at `slot`, when it
+  // numbered them (so that the field's index need not read the games), or
+  // null.
+  ValueNumbering* NumberingOf(std::size_t slot) const {
+    ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
+    ValueNumbering* const numbering = numbered[slot];
+    return numbering != nullptr && numbering->size() == games_.gameCount()
+               ? numbering
+               : nullptr;
   }
 
   // Makes the index of the field at `slot`, taking the sort's numbering
@@ -522,9 +515,8 @@ class EntryScanner {
   void MakeIndex(std::size_t slot) {
     constexpr std::array<HeaderValue, 3> kWhich = {
         HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
-    ValueNumbering* const numbered[] = {&sorted_.site, &sorted_.event, nullptr};
-    if (Numbered(slot)) {
-      indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbered[slot]));
+    if (ValueNumbering* const numbering = NumberingOf(slot)) {
+      indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbering));
     } else {
       indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
     }
@@ -881,7 +873,6 @@ class EntryScanner {
   void Restore(std::uint32_t position, const Field& field) {
     const GameRef game = games_.GameAt(position);
     game.CopyValue(field.work, field.accepted);
-    AwaitIndexes();
     if (indexes_[field.slot] != nullptr) {
       ValueIndex& index = *indexes_[field.slot];
       index.Move(position, index.Add(game.Value(field.work)));

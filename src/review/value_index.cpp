@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/parallel_for.h"
-
 namespace tagmend {
 
 const std::array<unsigned char, 256> ValueIndex::kShapes = [] {
@@ -76,20 +74,16 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   };
   auto texts = std::make_shared<const std::vector<std::string_view>>(
       numbers_.texts().begin(), numbers_.texts().end());
-  filling_ = std::async(std::launch::async,
-                        [this, texts, small = partsOf(2), large = partsOf(11)] {
-                          std::thread pairs([&] {
-                            Fill(pairs_, pairs_.BucketCount(), small, *texts);
-                          });
-                          std::thread bytes([&] {
-                            Fill(bytes_, bytes_.BucketCount(), small, *texts);
-                          });
-                          Fill(triples_, triples_.BucketCount(), large, *texts);
-                          Fill(shapes_, shapes_.BucketCount(), large, *texts);
-                          pairs.join();
-                          bytes.join();
-                          filled_.store(true, std::memory_order_release);
-                        });
+  filling_ = std::async(std::launch::async, [this, texts, small = partsOf(2),
+                                             large = partsOf(11)] {
+    std::thread pairs([&] { Fill(pairs_, small, *texts); });
+    std::thread bytes([&] { Fill(bytes_, small, *texts); });
+    Fill(triples_, large, *texts);
+    Fill(shapes_, large, *texts);
+    pairs.join();
+    bytes.join();
+    filled_.store(true, std::memory_order_release);
+  });
 
   const std::size_t count = numberAt.size();
   holders_.assign(ValueCount(), 0);
@@ -150,8 +144,9 @@ void RunParts(std::size_t parts, Body&& body) {
 
 }  // namespace
 
-void ValueIndex::Fill(Buckets& buckets, std::size_t count, std::size_t parts,
+void ValueIndex::Fill(Buckets& buckets, std::size_t parts,
                       std::span<const std::string_view> texts) {
+  const std::size_t count = buckets.BucketCount();
   buckets.starts.assign(count + 1, 0);
   parts = std::max<std::size_t>(parts, 1);
   if (count <= kFewBuckets || parts == 1) {
@@ -623,17 +618,6 @@ void ValueIndex::SettleGroups() {
     }
   }
   std::fill(groupMoved_.begin(), groupMoved_.end(), 0);
-}
-
-void ValueIndex::SettleMoves(std::vector<std::uint8_t>& moved) {
-  SettleGroups();
-  constexpr std::size_t kGamesPerThread = 65536;
-  ParallelFor(groupAt_.size(), kGamesPerThread,
-              [&](std::size_t begin, std::size_t end) {
-                for (std::size_t i = begin; i < end; ++i) {
-                  moved[i + 1] |= reached_[groupAt_[i]];
-                }
-              });
 }
 
 }  // namespace tagmend

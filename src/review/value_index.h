@@ -17,8 +17,8 @@
 // The games can also move value by value (MoveValues), without a step per
 // game: each game belongs to a group, a value's games are the groups joined
 // under the value's current group, and moving a value joins its group
-// under that of the new value. SettleMoves tells which games such moves
-// reached.
+// under that of the new value. SettleGroups and Reached tell which games
+// such moves reached.
 
 #include <array>
 #include <atomic>
@@ -120,9 +120,6 @@ class ValueIndex {
   bool Reached(std::size_t position) const {
     return reached_[groupAt_[position - 1]] != 0;
   }
-  // SettleGroups, then sets `moved[position]` to 1 for every game the moves
-  // reached (`moved` has a byte for each 1-based position, 0 unused).
-  void SettleMoves(std::vector<std::uint8_t>& moved);
 
  private:
   // Whether the game at 1-based `position` is among the first games of
@@ -266,10 +263,10 @@ class ValueIndex {
              (later.empty() ? 0 : later[ChainOf(bucket)].count);
     }
   };
-  // Lists every value of `texts`, the texts by id, in `buckets`, which has
-  // `count` buckets, on `parts` threads; the lists are the same whatever
-  // the number of parts.
-  static void Fill(Buckets& buckets, std::size_t count, std::size_t parts,
+  // Lists every value of `texts`, the texts by id, in `buckets` (FillByIds
+  // and FillBySlices are given their `count` of buckets), on `parts`
+  // threads; the lists are the same whatever the number of parts.
+  static void Fill(Buckets& buckets, std::size_t parts,
                    std::span<const std::string_view> texts);
   static void FillByIds(Buckets& buckets, std::size_t count, std::size_t parts,
                         std::span<const std::string_view> texts);

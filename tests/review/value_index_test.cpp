@@ -172,9 +172,12 @@ TEST(ValueIndex, MovesValuesAsAWholeAndTellsWhichGamesMoved) {
   ValueIndex index(games, HeaderValue::WorkSite);
   const auto id = [&](std::string_view text) { return index.Add(text); };
   const auto settle = [&] {
-    std::vector<std::uint8_t> moved(games.gameCount() + 1, 0);
-    index.SettleMoves(moved);
-    return std::vector<std::uint8_t>(moved.begin() + 1, moved.end());
+    index.SettleGroups();
+    std::vector<std::uint8_t> moved;
+    for (std::size_t position = 1; position <= games.gameCount(); ++position) {
+      moved.push_back(index.Reached(position) ? 1 : 0);
+    }
+    return moved;
   };
 
   // One step: Riga to Moskva and Moskva to Moscow take the games each held
