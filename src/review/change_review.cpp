@@ -1,7 +1,5 @@
 #include "review/change_review.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -473,10 +471,6 @@ class EntryScanner {
         MakeIndex(missing[i]);
       }
     });
-    // Threads that end leave what they freed in heaps of their own (the
-    // reader's and these): give it back to the system before the review
-    // grows.
-    malloc_trim(0);
     // The other indexes that the sort's numbering gives are made meanwhile,
     // while the user reads the proposals: they read neither the games nor
     // anything the review changes.
