@@ -709,6 +709,7 @@ class EntryScanner {
       const Ready& ready, std::atomic<std::size_t>& done, StreamFault& fault,
       AfterEntry&& afterEntry = [] {}) {
     RuleContext probe;
+    std::array<bool, 3> narrowed{};
     for (std::size_t e = first; e <= last; ++e) {
       const ChangeEntry& entry = table.At(e);
       const Rule rule = KindRule(entry.kind);
@@ -725,6 +726,10 @@ class EntryScanner {
         for (const Field& field : fields) {
           if (ours(field)) {
             ready(field.slot);
+            if (!narrowed[field.slot]) {
+              narrowed[field.slot] = true;
+              NarrowChains(table, e, last, field.slot);
+            }
             faulty =
                 FindOutcomes(console, rule, candidates, field, probe, true) ||
                 faulty;
@@ -743,6 +748,31 @@ class EntryScanner {
       done.store(e - first + 1, std::memory_order_relaxed);
       afterEntry();
     }
+  }
+
+  // Has the index of the field at `slot` chain the values added from now
+  // on only where the entries from `first` to `last` that try the field
+  // will look for them: the index's only lookups from then on.
+  void NarrowChains(const ChangeTable& table, std::size_t first,
+                    std::size_t last, std::size_t slot) {
+    std::vector<Candidates> candidates;
+    for (std::size_t e = first; e <= last; ++e) {
+      const ChangeEntry& entry = table.At(e);
+      const Rule rule = KindRule(entry.kind);
+      const std::vector<Field> fields =
+          FieldsOf(FindCatalogueRow(entry.kind).fields);
+      if (rule != nullptr &&
+          std::any_of(fields.begin(), fields.end(),
+                      [&](const Field& field) { return field.slot == slot; })) {
+        candidates.push_back(CandidateTexts(rule, entry.fromText));
+      }
+    }
+    std::vector<ValueIndex::Lookup> lookups;
+    lookups.reserve(candidates.size());
+    for (const Candidates& each : candidates) {
+      lookups.push_back({each.literal, each.shape});
+    }
+    indexes_[slot]->ChainOnlyFor(lookups);
   }
 
   // Keeps in `fault` the first game in table order, and the first of the

@@ -1,6 +1,7 @@
 #include "review/value_index.h"
 
 #include <algorithm>
+#include <array>
 #include <barrier>
 #include <cstdint>
 #include <future>
@@ -300,7 +301,36 @@ void ValueIndex::FillBySlices(Buckets& buckets, std::size_t count,
   });
 }
 
+void ValueIndex::ChainOnlyFor(std::span<const Lookup> lookups) {
+  // Each lookup keeps the chain of the bucket it would read now, by the
+  // sizes of the filled buckets (and among the buckets still complete); as
+  // values are added another of its buckets may grow smaller, but only a
+  // complete one is read.
+  AwaitFills();
+  std::vector<std::pair<const Buckets*, std::uint32_t>> read;
+  for (const Lookup& lookup : lookups) {
+    if (!lookup.literal.empty() || !lookup.shape.empty()) {
+      read.push_back(BucketFor(lookup.literal, lookup.shape));
+    }
+  }
+  const std::array<Buckets*, 4> sets = {&triples_, &shapes_, &pairs_, &bytes_};
+  for (Buckets* const buckets : sets) {
+    buckets->kept.assign(std::min<std::size_t>(buckets->BucketCount(), kChains),
+                         false);
+    buckets->keepsNone = true;
+    for (const auto& [set, bucket] : read) {
+      if (set == buckets) {
+        buckets->kept[buckets->ChainOf(bucket)] = true;
+        buckets->keepsNone = false;
+      }
+    }
+  }
+}
+
 void ValueIndex::Chain(Buckets& buckets, ValueId id) {
+  if (buckets.keepsNone) {
+    return;
+  }
   if (buckets.later.empty()) {
     buckets.later.resize(std::min<std::size_t>(buckets.BucketCount(), kChains));
   }
@@ -310,6 +340,9 @@ void ValueIndex::Chain(Buckets& buckets, ValueId id) {
   chainsOf_.clear();
   buckets.ForEachBucket(Text(id), [&](std::uint32_t bucket) {
     const std::uint32_t chain = buckets.ChainOf(bucket);
+    if (!buckets.kept.empty() && !buckets.kept[chain]) {
+      return;
+    }
     __builtin_prefetch(&buckets.later[chain]);
     chainsOf_.push_back(chain);
   });
@@ -394,7 +427,7 @@ std::pair<std::uint32_t, std::size_t> ValueIndex::Smallest(
   std::uint32_t best = 0;
   std::size_t bestSize = SIZE_MAX;
   buckets.ForEachBucket(text, [&](std::uint32_t bucket) {
-    if (buckets.SizeOf(bucket) < bestSize) {
+    if (buckets.Complete(bucket) && buckets.SizeOf(bucket) < bestSize) {
       best = bucket;
       bestSize = buckets.SizeOf(bucket);
     }
@@ -477,8 +510,12 @@ void ValueIndex::FindContaining(std::string_view literal,
   }
   // Every value that contains the literal is listed in the bucket of each
   // of its runs: the shortest bucket's values are the candidates.
-  const Buckets& buckets = BucketsFor(literal);
-  Collect(buckets, Smallest(buckets, literal).first, literal, {}, ids);
+  const auto [buckets, bucket] = BucketFor(literal, {});
+  if (buckets == nullptr) {
+    FindEach(literal, {}, ids);
+    return;
+  }
+  Collect(*buckets, bucket, literal, {}, ids);
 }
 
 void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
@@ -488,19 +525,35 @@ void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
     FindEach(literal, shape, ids);
     return;
   }
-  // The shortest bucket of the shape's runs, or of the literal's when it is
-  // shorter; every candidate is tested for both.
-  auto [bucket, size] = Smallest(shapes_, shape);
-  const Buckets* buckets = &shapes_;
-  if (!literal.empty()) {
-    const Buckets& own = BucketsFor(literal);
-    const auto [ownBucket, ownSize] = Smallest(own, literal);
-    if (ownSize < size) {
-      bucket = ownBucket;
-      buckets = &own;
-    }
+  // Every candidate is tested for both the literal and the shape.
+  const auto [buckets, bucket] = BucketFor(literal, shape);
+  if (buckets == nullptr) {
+    FindEach(literal, shape, ids);
+    return;
   }
   Collect(*buckets, bucket, literal, shape, ids);
+}
+
+std::pair<const ValueIndex::Buckets*, std::uint32_t> ValueIndex::BucketFor(
+    std::string_view literal, std::string_view shape) const {
+  const Buckets* best = nullptr;
+  std::uint32_t bestBucket = 0;
+  std::size_t bestSize = SIZE_MAX;
+  const auto consider = [&](const Buckets& buckets, std::string_view text) {
+    const auto [bucket, size] = Smallest(buckets, text);
+    if (size < bestSize) {
+      best = &buckets;
+      bestBucket = bucket;
+      bestSize = size;
+    }
+  };
+  if (!shape.empty()) {
+    consider(shapes_, shape);
+  }
+  if (!literal.empty()) {
+    consider(BucketsFor(literal), literal);
+  }
+  return {best, bestBucket};
 }
 
 void ValueIndex::AppendGames(ValueId id,

@@ -83,6 +83,20 @@ class ValueIndex {
   void FindShaped(std::string_view literal, std::string_view shape,
                   std::vector<ValueId>& ids, bool waitForFills = true) const;
 
+  // What a lookup asks for: FindContaining's `literal` (with an empty
+  // `shape`), or FindShaped's `literal` and `shape`.
+  struct Lookup {
+    std::string_view literal;
+    std::string_view shape;
+  };
+  // From now on, chains the values added only in the buckets that
+  // `lookups` read, one a lookup, so that an added value costs few chains:
+  // for the rest of a review whose lookups are known. Waits for the
+  // buckets to be filled. Any other lookup still finds every value (by
+  // looking at each value when none of the buckets it would read is
+  // complete).
+  void ChainOnlyFor(std::span<const Lookup> lookups);
+
   // The shape of a byte: '0' for a digit, 'A' for a capital, 'a' for a
   // small letter (ASCII), any other byte itself.
   static char ShapeOf(char ch) {
@@ -213,10 +227,18 @@ class ValueIndex {
     std::unique_ptr<ValueId[]> values;  // starts.back() of them
     std::vector<LaterChain> later;      // by chain
     std::vector<LaterBlock> laterBlocks;
+    // After ChainOnlyFor, by chain: whether the values added since are
+    // chained there (empty: everywhere); `keepsNone` when nowhere.
+    std::vector<bool> kept;
+    bool keepsNone = false;
 
     // The chain of a bucket's later values.
     std::uint32_t ChainOf(std::uint32_t bucket) const {
       return bucket & (kChains - 1);
+    }
+    // Whether every value added is chained for `bucket`.
+    bool Complete(std::uint32_t bucket) const {
+      return kept.empty() || kept[ChainOf(bucket)];
     }
     // Calls `visit` with the bucket of each run of `text`, in text order.
     // The run's bytes are kept as they come, each byte read once.
@@ -301,8 +323,15 @@ class ValueIndex {
            : literal.size() == 2 ? pairs_
                                  : triples_;
   }
+  // The bucket a lookup of `literal` and `shape` (either may be empty, not
+  // both) reads: the one with the fewest values among the complete buckets
+  // of the shape's runs and of the literal's (the shape's first on a tie),
+  // with its set; no set when none is complete.
+  std::pair<const Buckets*, std::uint32_t> BucketFor(
+      std::string_view literal, std::string_view shape) const;
   // The bucket of `buckets` with the fewest values among those of the runs
-  // of `text`, and how many it has.
+  // of `text` that hold every value with the run, and how many it has
+  // (SIZE_MAX when none does).
   static std::pair<std::uint32_t, std::size_t> Smallest(const Buckets& buckets,
                                                         std::string_view text);
 

@@ -362,5 +362,97 @@ TEST(ValueIndex, LookupsBeforeTheBucketsAreFilledFindTheSameValues) {
   compare(added, "with values added");
 }
 
+// After ChainOnlyFor the values added later are chained only in the
+// buckets the named lookups read; every lookup, named or not, still finds
+// each value a game holds, also after a second narrowing. Twenty thousand
+// values make more buckets of runs of three than there are chains.
+TEST(ValueIndex, LookupsFindEveryValueAfterTheChainsAreNarrowed) {
+  std::mt19937 random(17);
+  const auto randomText = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += "aAbc0/ -"[random() % 8];
+    }
+    return text;
+  };
+  const auto shapeOf = [](std::string text) {
+    for (char& ch : text) {
+      ch = ValueIndex::ShapeOf(ch);
+    }
+    return text;
+  };
+  constexpr std::size_t kGames = 20000;
+  std::vector<std::string> held;
+  GameTable games;
+  for (std::size_t i = 0; i < kGames; ++i) {
+    held.push_back(randomText(12));
+    GameRecord& game = games.AddGame("[Event \"\"]\r\n");
+    games.SetValue(game, HeaderValue::WorkSite, held.back());
+  }
+  ValueIndex index(games, HeaderValue::WorkSite);
+  const auto makeLookups = [&] {
+    std::vector<std::pair<std::string, std::string>> lookups;
+    for (int i = 0; i < 30; ++i) {
+      lookups.emplace_back(randomText(1 + i % 5),
+                           i % 3 == 0 ? shapeOf(randomText(3 + i % 3)) : "");
+    }
+    return lookups;
+  };
+  const auto narrow = [&](const auto& lookups) {
+    std::vector<ValueIndex::Lookup> views;
+    for (const auto& [literal, shape] : lookups) {
+      views.push_back({literal, shape});
+    }
+    index.ChainOnlyFor(views);
+  };
+  const auto addValues = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t position = 1 + random() % kGames;
+      held[position - 1] = randomText(8 + random() % 16);
+      index.Move(position, index.Add(held[position - 1]));
+    }
+  };
+  const auto check = [&](const auto& lookups, const char* which) {
+    for (const auto& [literal, shape] : lookups) {
+      SCOPED_TRACE(std::string(which) + " literal \"" + literal +
+                   "\" shape \"" + shape + "\"");
+      std::vector<std::string> expected;
+      for (const std::string& text : held) {
+        if (text.find(literal) != std::string::npos &&
+            shapeOf(text).find(shape) != std::string::npos) {
+          expected.push_back(text);
+        }
+      }
+      std::sort(expected.begin(), expected.end());
+      expected.erase(std::unique(expected.begin(), expected.end()),
+                     expected.end());
+      std::vector<ValueIndex::ValueId> ids;
+      if (shape.empty()) {
+        index.FindContaining(literal, ids);
+      } else {
+        index.FindShaped(literal, shape, ids);
+      }
+      std::vector<std::string> found;
+      for (const ValueIndex::ValueId id : ids) {
+        found.emplace_back(index.Text(id));
+      }
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(expected, found);
+    }
+  };
+  const auto first = makeLookups();
+  const auto second = makeLookups();
+  const auto others = makeLookups();
+  narrow(first);
+  addValues(3000);
+  check(first, "first");
+  check(others, "not named");
+  narrow(second);
+  addValues(3000);
+  check(first, "first, after the second narrowing");
+  check(second, "second");
+  check(others, "not named");
+}
+
 }  // namespace
 }  // namespace tagmend
