@@ -30,6 +30,18 @@ char* TextArena::Allocate(std::size_t size) {
 }
 
 void TextArena::Release() {
+  // The blocks of a large arena are freed on several threads: the system
+  // gives pages back one at a time, and blocks that the reading's threads
+  // took lie in heaps of their own, which free side by side.
+  constexpr std::size_t kBlocksPerThread = 16;
+  if (blocks_.size() >= 2 * kBlocksPerThread) {
+    ParallelFor(blocks_.size(), kBlocksPerThread,
+                [&](std::size_t begin, std::size_t end) {
+                  for (std::size_t i = begin; i < end; ++i) {
+                    blocks_[i].reset();
+                  }
+                });
+  }
   blocks_.clear();
   blocks_.shrink_to_fit();
   next_ = nullptr;
