@@ -206,10 +206,11 @@ struct RankedValues {
 // distinct value is compared only while its rank is decided, so ties cost
 // a hash lookup and no comparison: the values are numbered (NumberTexts),
 // then the distinct values are sorted. How many games hold each value is
-// counted meanwhile, for the counting sort by rank.
-template <typename ValueOf>
-RankedValues RankValues(References games, ValueOf valueOf,
-                        std::size_t threads) {
+// counted meanwhile, for the counting sort by rank. `onNumbered` is called
+// with the distinct texts, by number, as soon as they are numbered.
+template <typename ValueOf, typename OnNumbered>
+RankedValues RankValues(References games, ValueOf valueOf, std::size_t threads,
+                        const OnNumbered& onNumbered) {
   NumberedTexts numbered = NumberTexts(
       games.size(), threads, [&](std::size_t i) { return valueOf(*games[i]); });
   RankedValues ranked;
@@ -227,6 +228,7 @@ RankedValues RankValues(References games, ValueOf valueOf,
   ranked.numbering.storage =
       std::make_unique_for_overwrite<char[]>(values.TextBytes() + 1);
   values.MoveTexts(ranked.numbering.storage.get(), threads);
+  onNumbered(values.texts());
   ValueOrder order = OrderValues(values.texts(), threads);
   const std::vector<std::uint32_t>& rankOfNumber = order.rankOfNumber;
   ranked.numberOfRank = std::move(order.numberOfRank);
@@ -276,15 +278,22 @@ void SortBySiteEvent(const GameTable& table, References games,
   // The two rankings read the table only, so they run side by side.
   const std::size_t threads =
       std::max<std::size_t>(1, std::thread::hardware_concurrency() / 2);
+  const auto onNumbered = [numbering](std::size_t field) {
+    return [numbering, field](std::span<const std::string_view> texts) {
+      if (numbering != nullptr && numbering->onNumbered) {
+        numbering->onNumbered(field, texts);
+      }
+    };
+  };
   RankedValues sites;
   std::thread siteRanking([&] {
     sites = RankValues(
         games, [&table](const GameRecord& game) { return table.site(game); },
-        threads);
+        threads, onNumbered(0));
   });
   RankedValues events = RankValues(
       games, [&table](const GameRecord& game) { return table.event(game); },
-      threads);
+      threads, onNumbered(1));
   // The Event pass needs the Event ranks only, so it is made while the
   // Sites are still being ranked; so are the arrays that the Site pass and
   // the moves fill, whose fresh pages cost a fault each when first touched

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "games/game_table.h"
@@ -44,6 +47,13 @@ struct ValueNumbering {
 struct SiteEventNumbering {
   ValueNumbering site;
   ValueNumbering event;
+  // When set, the sort calls it, from one of its threads, as soon as the
+  // distinct Site (field 0) or Event (field 1) values are numbered, with
+  // their texts by number where `site` or `event` will keep them: a later
+  // stage can begin its work on them while the sort goes on.
+  std::function<void(std::size_t field,
+                     std::span<const std::string_view> texts)>
+      onNumbered;
 };
 
 // Sorts positions `first` to `last` (1-based, both included) of `games`

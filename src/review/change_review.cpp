@@ -208,11 +208,13 @@ class EntryScanner {
  public:
   // `sorted`, when not empty, numbers the Site and Event values of the
   // games as they stand; the indexes take them.
-  EntryScanner(GameTable& games, ReviewScan scan, SiteEventNumbering& sorted)
+  EntryScanner(GameTable& games, ReviewScan scan, SiteEventNumbering& sorted,
+               std::array<std::unique_ptr<ValueIndex::Fills>, 2>& fills)
       : games_(games),
         indexed_(scan == ReviewScan::Indexed &&
                  games.gameCount() <= UINT32_MAX),
-        sorted_(sorted) {}
+        sorted_(sorted),
+        fills_(fills) {}
   EntryScanner(const EntryScanner&) = delete;
   EntryScanner& operator=(const EntryScanner&) = delete;
 
@@ -510,7 +512,8 @@ class EntryScanner {
     constexpr std::array<HeaderValue, 3> kWhich = {
         HeaderValue::WorkSite, HeaderValue::WorkEvent, HeaderValue::WorkRound};
     if (ValueNumbering* const numbering = NumberingOf(slot)) {
-      indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbering));
+      indexes_[slot] = std::make_unique<ValueIndex>(std::move(*numbering),
+                                                    std::move(fills_[slot]));
     } else {
       indexes_[slot] = std::make_unique<ValueIndex>(games_, kWhich[slot]);
     }
@@ -906,6 +909,8 @@ class EntryScanner {
   GameTable& games_;
   bool indexed_;  // false: every game is tried
   SiteEventNumbering& sorted_;
+  // The fills begun for the indexes made from `sorted_`, by field slot.
+  std::array<std::unique_ptr<ValueIndex::Fills>, 2>& fills_;
   // Site, Event, Round; each made when the first entry tries a value of
   // its field.
   std::array<std::unique_ptr<ValueIndex>, 3> indexes_;
@@ -999,8 +1004,18 @@ void SortIfPending(GameTable& games, ReviewState& state, bool keepNumbering) {
     return;
   }
   state.sortPending = false;
+  if (keepNumbering) {
+    // The indexes' buckets begin to fill as soon as the sort has numbered
+    // their values (the numbering the sort replaces is read by no fill).
+    state.fills = {};
+    state.sortedValues.onNumbered =
+        [&state](std::size_t field, std::span<const std::string_view> texts) {
+          state.fills[field] = ValueIndex::StartFills(texts);
+        };
+  }
   SortGames(1, games.gameCount(), games, SortOrder::SiteEvent,
             keepNumbering ? &state.sortedValues : nullptr);
+  state.sortedValues.onNumbered = nullptr;
 }
 
 // " " + `number` right-aligned in 5 columns + " " + the working values.
@@ -1061,7 +1076,7 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
   if (first <= table.entryCount()) {
     SortIfPending(games, state, true);
   }
-  EntryScanner scanner(games, scan, state.sortedValues);
+  EntryScanner scanner(games, scan, state.sortedValues, state.fills);
   for (std::size_t e = first; e <= table.entryCount(); ++e) {
     if (context.silent && state.changeLog == nullptr && !state.showOptions &&
         scanner.indexed()) {
@@ -1089,6 +1104,8 @@ void ReviewChanges(Console& console, const ChangeTable& table, GameTable& games,
     }
   }
   scanner.Settle();
+  // Fills that no index took read the numbering's texts until they end.
+  state.fills = {};
   state.sortedValues = SiteEventNumbering();
   progress.Clear();
   if (state.batch) {

@@ -5,8 +5,10 @@
 // undo, go silent, view the unchanged games, see the options or quit; then
 // offers the view of unchanged games once more.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "games/game_order.h"
 #include "games/game_table.h"
 #include "review/change_log.h"
+#include "review/value_index.h"
 #include "table/change_table.h"
 
 namespace tagmend {
@@ -54,6 +57,10 @@ struct ReviewState {
   // (empty: none); the review takes them instead of numbering them again,
   // and empties them when it ends.
   SiteEventNumbering sortedValues;
+  // The bucket fills of the Site and Event indexes, begun while that sort
+  // went on; the indexes made from its numbering take them. They read its
+  // texts, so they go first.
+  std::array<std::unique_ptr<ValueIndex::Fills>, 2> fills;
 };
 
 // How the review finds the games an entry changes. Both give the same

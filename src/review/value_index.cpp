@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+
 namespace tagmend {
 
 const std::array<unsigned char, 256> ValueIndex::kShapes = [] {
@@ -23,8 +25,12 @@ const std::array<unsigned char, 256> ValueIndex::kShapes = [] {
   return shapes;
 }();
 
-ValueIndex::ValueIndex(GameTable& games, HeaderValue which,
-                       std::size_t threads) {
+ValueIndex::ValueIndex(GameTable& games, HeaderValue which, std::size_t threads)
+    : sets_(std::make_unique<Fills>()),
+      triples_(sets_->triples),
+      shapes_(sets_->shapes),
+      pairs_(sets_->pairs),
+      bytes_(sets_->bytes) {
   const std::size_t count = games.gameCount();
   NumberedTexts numbered =
       NumberTexts(count, threads, [&games, which](std::size_t i) {
@@ -37,54 +43,41 @@ ValueIndex::ValueIndex(GameTable& games, HeaderValue which,
   Build(std::move(numbered.numbers), threads);
 }
 
-ValueIndex::ValueIndex(ValueNumbering numbering, std::size_t threads)
+ValueIndex::ValueIndex(ValueNumbering numbering, std::unique_ptr<Fills> fills,
+                       std::size_t threads)
     : numbers_(std::move(numbering.numbers)),
-      firstTexts_(std::move(numbering.storage)) {
+      firstTexts_(std::move(numbering.storage)),
+      sets_(fills != nullptr ? std::move(fills) : std::make_unique<Fills>()),
+      triples_(sets_->triples),
+      shapes_(sets_->shapes),
+      pairs_(sets_->pairs),
+      bytes_(sets_->bytes) {
   Build(numbering.NumberAt(), threads);
+}
+
+ValueIndex::~ValueIndex() = default;
+
+std::unique_ptr<ValueIndex::Fills> ValueIndex::StartFills(
+    std::span<const std::string_view> texts, std::size_t threads) {
+  auto fills = std::make_unique<Fills>();
+  BeginFills(*fills,
+             std::make_shared<const std::vector<std::string_view>>(
+                 texts.begin(), texts.end()),
+             threads);
+  return fills;
 }
 
 void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
                        std::size_t threads) {
-  // About four buckets per value, so that few runs share one.
-  triples_.runLength = 3;
-  triples_.bits = 8;
-  while (triples_.bits < 22 &&
-         (std::size_t{1} << triples_.bits) < ValueCount() * 4) {
-    ++triples_.bits;
+  if (sets_->begun && sets_->valueCount != ValueCount()) {
+    FatalError("Logic 5077");  // fills begun for other texts
   }
-  shapes_.runLength = 3;
-  shapes_.bits = triples_.bits;
-  shapes_.byShape = true;
-  pairs_.runLength = 2;
-  // The sets of buckets only read the texts, which the fills take as they
-  // stand now (values added meanwhile are chained, apart from the lists a
-  // fill writes): side by side, each on a share of the threads that suits
-  // its work (the sets of runs of three write the most), at least
-  // kValuesPerPart values a part, while this thread lists the games of
-  // each value, and on after the index is made, until a lookup waits for
-  // them (AwaitFills). The two sets of runs of three are filled one after
-  // the other, so that the lists of runs their fills sort, the most memory
-  // a fill takes, are never alive together.
-  // Shares of the threads, in fifteenths: 2 for each small set, 11 for the
-  // large ones.
-  constexpr std::size_t kShares = 15;
-  const auto partsOf = [&](std::size_t share) {
-    return std::clamp<std::size_t>(
-        threads * share / kShares, 1,
-        std::max<std::size_t>(1, ValueCount() / kValuesPerPart));
-  };
-  auto texts = std::make_shared<const std::vector<std::string_view>>(
-      numbers_.texts().begin(), numbers_.texts().end());
-  filling_ = std::async(std::launch::async, [this, texts, small = partsOf(2),
-                                             large = partsOf(11)] {
-    std::thread pairs([&] { Fill(pairs_, small, *texts); });
-    std::thread bytes([&] { Fill(bytes_, small, *texts); });
-    Fill(triples_, large, *texts);
-    Fill(shapes_, large, *texts);
-    pairs.join();
-    bytes.join();
-    filled_.store(true, std::memory_order_release);
-  });
+  if (!sets_->begun) {
+    BeginFills(*sets_,
+               std::make_shared<const std::vector<std::string_view>>(
+                   numbers_.texts().begin(), numbers_.texts().end()),
+               threads);
+  }
 
   const std::size_t count = numberAt.size();
   holders_.assign(ValueCount(), 0);
@@ -111,8 +104,55 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   built_ = true;
 }
 
+void ValueIndex::BeginFills(
+    Fills& fills, std::shared_ptr<const std::vector<std::string_view>> texts,
+    std::size_t threads) {
+  const std::size_t valueCount = texts->size();
+  fills.valueCount = valueCount;
+  fills.begun = true;
+  // About four buckets per value, so that few runs share one.
+  fills.triples.runLength = 3;
+  fills.triples.bits = 8;
+  while (fills.triples.bits < 22 &&
+         (std::size_t{1} << fills.triples.bits) < valueCount * 4) {
+    ++fills.triples.bits;
+  }
+  fills.shapes.runLength = 3;
+  fills.shapes.bits = fills.triples.bits;
+  fills.shapes.byShape = true;
+  fills.pairs.runLength = 2;
+  // The sets of buckets only read the texts, which the fills take as they
+  // stand now (values added meanwhile are chained, apart from the lists a
+  // fill writes): side by side, each on a share of the threads that suits
+  // its work (the sets of runs of three write the most), at least
+  // kValuesPerPart values a part, while the index lists the games of each
+  // value, and on after the index is made, until a lookup waits for them
+  // (AwaitFills). The two sets of runs of three are filled one after the
+  // other, so that the lists of runs their fills sort, the most memory a
+  // fill takes, are never alive together.
+  // Shares of the threads, in fifteenths: 2 for each small set, 11 for the
+  // large ones.
+  constexpr std::size_t kShares = 15;
+  const auto partsOf = [&](std::size_t share) {
+    return std::clamp<std::size_t>(
+        threads * share / kShares, 1,
+        std::max<std::size_t>(1, valueCount / kValuesPerPart));
+  };
+  fills.filling =
+      std::async(std::launch::async,
+                 [&fills, texts, small = partsOf(2), large = partsOf(11)] {
+                   std::thread pairs([&] { Fill(fills.pairs, small, *texts); });
+                   std::thread bytes([&] { Fill(fills.bytes, small, *texts); });
+                   Fill(fills.triples, large, *texts);
+                   Fill(fills.shapes, large, *texts);
+                   pairs.join();
+                   bytes.join();
+                   fills.filled.store(true, std::memory_order_release);
+                 });
+}
+
 bool ValueIndex::Filled(bool wait) const {
-  if (wait || filled_.load(std::memory_order_acquire)) {
+  if (wait || sets_->filled.load(std::memory_order_acquire)) {
     AwaitFills();
     return true;
   }
@@ -120,8 +160,8 @@ bool ValueIndex::Filled(bool wait) const {
 }
 
 void ValueIndex::AwaitFills() const {
-  if (filling_.valid()) {
-    filling_.get();
+  if (sets_->filling.valid()) {
+    sets_->filling.get();
   }
 }
 

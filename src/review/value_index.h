@@ -47,11 +47,24 @@ class ValueIndex {
   // REQUIRES: gameCount() fits in 32 bits.
   ValueIndex(GameTable& games, HeaderValue which,
              std::size_t threads = std::thread::hardware_concurrency());
-  // Indexes the values `numbering` holds, a numbering of the values of one
-  // field of the games as they stand, on up to `threads` threads.
-  explicit ValueIndex(
-      ValueNumbering numbering,
+  // The filling of the buckets of an index, which goes on while the index
+  // is used and can begin before it is made (StartFills).
+  class Fills;
+  // Begins to fill, on up to `threads` threads, the buckets of an index of
+  // the distinct values `texts` (by number), to be made later from a
+  // numbering of the same texts: the index is ready sooner. The texts stay
+  // where they are until the index is gone.
+  static std::unique_ptr<Fills> StartFills(
+      std::span<const std::string_view> texts,
       std::size_t threads = std::thread::hardware_concurrency());
+
+  // Indexes the values `numbering` holds, a numbering of the values of one
+  // field of the games as they stand, on up to `threads` threads; with the
+  // `fills` begun for its texts, when not null.
+  explicit ValueIndex(
+      ValueNumbering numbering, std::unique_ptr<Fills> fills = nullptr,
+      std::size_t threads = std::thread::hardware_concurrency());
+  ~ValueIndex();
   // The lookup refers to the texts where they lie, so an index stays put.
   ValueIndex(const ValueIndex&) = delete;
   ValueIndex& operator=(const ValueIndex&) = delete;
@@ -140,8 +153,14 @@ class ValueIndex {
   // `id`.
   bool InFirstGames(ValueId id, std::uint32_t position) const;
   // Lists the games, whose values' numbers are `numberAt` by 0-based
-  // position, and fills the buckets on up to `threads` threads.
+  // position, and fills the buckets on up to `threads` threads unless
+  // their fills began already.
   void Build(std::vector<std::uint32_t> numberAt, std::size_t threads);
+  // Sets up the buckets of `fills` for the values `texts` and begins to
+  // fill them on up to `threads` threads.
+  static void BeginFills(
+      Fills& fills, std::shared_ptr<const std::vector<std::string_view>> texts,
+      std::size_t threads);
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
@@ -335,17 +354,29 @@ class ValueIndex {
   static std::pair<std::uint32_t, std::size_t> Smallest(const Buckets& buckets,
                                                         std::string_view text);
 
-  Buckets triples_;
-  Buckets shapes_;  // runs of three of the shapes
-  Buckets pairs_;
-  Buckets bytes_;
+  // The sets of buckets, with their fill; the names below are theirs.
+  std::unique_ptr<Fills> sets_;
+  Buckets& triples_;
+  Buckets& shapes_;  // runs of three of the shapes
+  Buckets& pairs_;
+  Buckets& bytes_;
   std::vector<std::uint32_t> chainsOf_;  // Chain's, kept for its capacity
   bool built_ = false;                   // values added from now on are chained
-  // The fill of the buckets Build began, which goes on after it (a fill
-  // writes a set's lists, Chain only its chains), and whether it has
-  // ended; destroyed, and so waited for, before the sets.
-  std::atomic<bool> filled_{false};
-  mutable std::future<void> filling_;
+};
+
+// The four sets of buckets and the fill that goes on after the index is
+// made (a fill writes a set's lists, Chain only its chains), and whether it
+// has ended; the fill is destroyed, and so waited for, before the sets.
+class ValueIndex::Fills {
+ public:
+  Buckets triples;
+  Buckets shapes;
+  Buckets pairs;
+  Buckets bytes;
+  std::size_t valueCount = 0;  // of the texts the fill began with
+  bool begun = false;
+  std::atomic<bool> filled{false};
+  mutable std::future<void> filling;
 };
 
 }  // namespace tagmend

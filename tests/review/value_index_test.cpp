@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,30 +116,60 @@ TEST(ValueIndex, FindsValuesByTheirShape) {
 }
 
 // An index made from the numbering of a sort finds what one that numbers
-// the values itself finds.
+// the values itself finds, also when its buckets began to fill from the
+// texts the sort handed out as soon as it had numbered them.
 TEST(ValueIndex, TakesTheNumberingOfTheSort) {
-  GameTable games;
-  const std::vector<std::string> sites = {"\"Riga\"", "\"Moskva\"", "\"Riga\"",
-                                          "\"Mos\"", "\"Berlin\""};
-  for (const std::string& site : sites) {
-    GameRecord& game = games.AddGame("[Event \"\"]\r\n");
-    games.SetValue(game, HeaderValue::Site, site);
-    games.SetValue(game, HeaderValue::WorkSite, site);
-    games.SetValue(game, HeaderValue::Event, "\"E\"");
+  std::vector<std::string> sites = {"\"Riga\"", "\"Moskva\"", "\"Riga\"",
+                                    "\"Mos\"", "\"Berlin\""};
+  std::mt19937 random(5);
+  for (int i = 0; i < 3000; ++i) {
+    std::string site;
+    for (int length = 3 + i % 9; length > 0; --length) {
+      site += "aMosRig- "[random() % 9];
+    }
+    sites.push_back(site);
   }
-  SiteEventNumbering numbering;
-  SortGames(1, games.gameCount(), games, SortOrder::SiteEvent, &numbering);
-  ValueIndex taken(std::move(numbering.site));
-  ValueIndex own(games, HeaderValue::WorkSite);
-  for (const char* literal : {"", "i", "Mos", "Riga", "X"}) {
-    SCOPED_TRACE(literal);
-    EXPECT_EQ(Containing(own, literal), Containing(taken, literal));
-  }
-  for (const std::string& site : sites) {
-    EXPECT_EQ(Holders(own, site), Holders(taken, site));
-  }
-  for (std::size_t position = 1; position <= games.gameCount(); ++position) {
-    EXPECT_EQ(own.Text(own.IdAt(position)), taken.Text(taken.IdAt(position)));
+  for (const bool early : {false, true}) {
+    SCOPED_TRACE(early ? "fills begun in the sort"
+                       : "fills begun by the index");
+    GameTable games;
+    for (const std::string& site : sites) {
+      GameRecord& game = games.AddGame("[Event \"\"]\r\n");
+      games.SetValue(game, HeaderValue::Site, site);
+      games.SetValue(game, HeaderValue::WorkSite, site);
+      games.SetValue(game, HeaderValue::Event, site.substr(0, 2));
+    }
+    SiteEventNumbering numbering;
+    std::array<std::unique_ptr<ValueIndex::Fills>, 2> fills;
+    std::array<std::vector<std::string>, 2> handed;
+    if (early) {
+      numbering.onNumbered = [&](std::size_t field,
+                                 std::span<const std::string_view> texts) {
+        handed[field].assign(texts.begin(), texts.end());
+        fills[field] = ValueIndex::StartFills(texts);
+      };
+    }
+    SortGames(1, games.gameCount(), games, SortOrder::SiteEvent, &numbering);
+    if (early) {
+      const auto& siteTexts = numbering.site.numbers.texts();
+      const auto& eventTexts = numbering.event.numbers.texts();
+      EXPECT_EQ(handed[0],
+                std::vector<std::string>(siteTexts.begin(), siteTexts.end()));
+      EXPECT_EQ(handed[1],
+                std::vector<std::string>(eventTexts.begin(), eventTexts.end()));
+    }
+    ValueIndex taken(std::move(numbering.site), std::move(fills[0]));
+    ValueIndex own(games, HeaderValue::WorkSite);
+    for (const char* literal : {"", "i", "Mos", "Riga", "X", "a-", "sRi"}) {
+      SCOPED_TRACE(literal);
+      EXPECT_EQ(Containing(own, literal), Containing(taken, literal));
+    }
+    for (const std::string& site : {sites[0], sites[1], sites[7]}) {
+      EXPECT_EQ(Holders(own, site), Holders(taken, site));
+    }
+    for (std::size_t position = 1; position <= games.gameCount(); ++position) {
+      EXPECT_EQ(own.Text(own.IdAt(position)), taken.Text(taken.IdAt(position)));
+    }
   }
 }
 
