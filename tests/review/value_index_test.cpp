@@ -39,6 +39,16 @@ std::vector<std::string> Containing(const ValueIndex& index,
   return texts;
 }
 
+// `length` characters drawn from `alphabet`.
+std::string RandomText(std::mt19937& random, std::string_view alphabet,
+                       std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    text += alphabet[random() % alphabet.size()];
+  }
+  return text;
+}
+
 std::vector<std::uint32_t> Holders(ValueIndex& index, std::string_view text) {
   std::vector<std::uint32_t> positions;
   index.AppendGames(index.Add(text), positions);
@@ -122,12 +132,8 @@ TEST(ValueIndex, TakesTheNumberingOfTheSort) {
   std::vector<std::string> sites = {"\"Riga\"", "\"Moskva\"", "\"Riga\"",
                                     "\"Mos\"", "\"Berlin\""};
   std::mt19937 random(5);
-  for (int i = 0; i < 3000; ++i) {
-    std::string site;
-    for (int length = 3 + i % 9; length > 0; --length) {
-      site += "aMosRig- "[random() % 9];
-    }
-    sites.push_back(site);
+  for (std::size_t i = 0; i < 3000; ++i) {
+    sites.push_back(RandomText(random, "aMosRig- ", 3 + i % 9));
   }
   for (const bool early : {false, true}) {
     SCOPED_TRACE(early ? "fills begun in the sort"
@@ -341,11 +347,7 @@ TEST(ValueIndex, FillsOnManyThreadsAsOnOne) {
 TEST(ValueIndex, LookupsBeforeTheBucketsAreFilledFindTheSameValues) {
   std::mt19937 random(11);
   const auto randomText = [&](std::size_t length) {
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-      text += "aAb0/ -"[random() % 7];
-    }
-    return text;
+    return RandomText(random, "aAb0/ -", length);
   };
   GameTable games;
   for (std::size_t i = 0; i < 100000; ++i) {
@@ -403,11 +405,7 @@ TEST(ValueIndex, LookupsBeforeTheBucketsAreFilledFindTheSameValues) {
 TEST(ValueIndex, LookupsFindEveryValueAfterTheChainsAreNarrowed) {
   std::mt19937 random(17);
   const auto randomText = [&](std::size_t length) {
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-      text += "aAbc0/ -"[random() % 8];
-    }
-    return text;
+    return RandomText(random, "aAbc0/ -", length);
   };
   const auto shapeOf = [](std::string text) {
     for (char& ch : text) {
