@@ -60,10 +60,7 @@ ValueIndex::~ValueIndex() = default;
 std::unique_ptr<ValueIndex::Fills> ValueIndex::StartFills(
     std::span<const std::string_view> texts, std::size_t threads) {
   auto fills = std::make_unique<Fills>();
-  BeginFills(*fills,
-             std::make_shared<const std::vector<std::string_view>>(
-                 texts.begin(), texts.end()),
-             threads);
+  BeginFills(*fills, texts, threads);
   return fills;
 }
 
@@ -73,10 +70,7 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
     FatalError("Logic 5077");  // fills begun for other texts
   }
   if (!sets_->begun) {
-    BeginFills(*sets_,
-               std::make_shared<const std::vector<std::string_view>>(
-                   numbers_.texts().begin(), numbers_.texts().end()),
-               threads);
+    BeginFills(*sets_, numbers_.texts(), threads);
   }
 
   const std::size_t count = numberAt.size();
@@ -104,9 +98,11 @@ void ValueIndex::Build(std::vector<std::uint32_t> numberAt,
   built_ = true;
 }
 
-void ValueIndex::BeginFills(
-    Fills& fills, std::shared_ptr<const std::vector<std::string_view>> texts,
-    std::size_t threads) {
+void ValueIndex::BeginFills(Fills& fills,
+                            std::span<const std::string_view> textsNow,
+                            std::size_t threads) {
+  const auto texts = std::make_shared<const std::vector<std::string_view>>(
+      textsNow.begin(), textsNow.end());
   const std::size_t valueCount = texts->size();
   fills.valueCount = valueCount;
   fills.begun = true;

@@ -156,11 +156,11 @@ class ValueIndex {
   // position, and fills the buckets on up to `threads` threads unless
   // their fills began already.
   void Build(std::vector<std::uint32_t> numberAt, std::size_t threads);
-  // Sets up the buckets of `fills` for the values `texts` and begins to
-  // fill them on up to `threads` threads.
-  static void BeginFills(
-      Fills& fills, std::shared_ptr<const std::vector<std::string_view>> texts,
-      std::size_t threads);
+  // Sets up the buckets of `fills` for the values `textsNow` and begins to
+  // fill them, from a copy of the list, on up to `threads` threads.
+  static void BeginFills(Fills& fills,
+                         std::span<const std::string_view> textsNow,
+                         std::size_t threads);
   // Stores a copy of `text` as the next value; its hash is `hash`.
   ValueId AddNew(std::string_view text, std::uint64_t hash);
 
