@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/stage_progress.h"
 #include "support/file_utils.h"
+#include "support/parallel_for.h"
 
 namespace tagmend {
 
@@ -89,6 +91,8 @@ void Destination::Discard() {
 
 namespace {
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 // Asks the processor to bring the lines of `text` and the bytes after it
 // into its cache: the texts of games that grew lie wherever their rewrite
 // put them, in table order, and the source's bytes have long left the
@@ -105,30 +109,18 @@ namespace {
   __builtin_prefetch(text.data() + text.size());
 }
 
-// Writes everything and completes the destination; the system's error
-// number, or 0. On failure the destination is left as it was before. Games
-// whose texts follow each other in the source's bytes with one CR LF
-// between them (a source already squeezed, with CR LF line ends and one
-// blank line after each game) are written as one piece straight from there,
-// so the bulk of an unchanged source goes out in large writes.
-int WriteAndComplete(Destination& file, const GameTable& games,
-                     StageProgress& progress) {
-  constexpr std::string_view kLineEnd = "\r\n";
+// Cuts the games `first` to `last` (1-based, in table order) into the
+// pieces of the destination that hold them, each to be followed by a line
+// end: a piece is one game's text, or the texts of games that follow each other
+// in the source's bytes with one CR LF between them (a source already squeezed,
+// with CR LF line ends and one blank line after each game).
+void CutIntoPieces(const GameTable& games, std::size_t first, std::size_t last,
+                   std::vector<std::string_view>& pieces) {
   // A piece is cut at about this size, so that the progress moves.
   constexpr std::size_t kMostPerPiece = std::size_t{64} << 20;
-  // The texts of this many games ahead are asked for early.
-  constexpr std::size_t kReadAhead = 32;
-  bool written = file.Put(kLineEnd);
-  const char* runStart = nullptr;  // output pending from here...
-  const char* runEnd = nullptr;    // ...to here, a game text's end
-  const std::size_t count = games.gameCount();
-  for (std::size_t i = 1; written && i <= count; ++i) {
-    if (i % 4096 == 0) {
-      progress.Update(i, i);
-    }
-    if (i + kReadAhead <= count) {
-      PrefetchText(games.At(i + kReadAhead).text());
-    }
+  const char* runStart = nullptr;  // the piece so far begins here...
+  const char* runEnd = nullptr;    // ...and ends here, a game text's end
+  for (std::size_t i = first; i <= last; ++i) {
     const std::string_view text = games.At(i).text();
     if (runStart != nullptr && games.Adjoining(runEnd, text.data()) &&
         static_cast<std::size_t>(text.data() - runEnd) == kLineEnd.size() &&
@@ -138,17 +130,50 @@ int WriteAndComplete(Destination& file, const GameTable& games,
       continue;
     }
     if (runStart != nullptr) {
-      written = file.Put(std::string_view(
-                    runStart, static_cast<std::size_t>(runEnd - runStart))) &&
-                file.Put(kLineEnd);
+      pieces.emplace_back(runStart,
+                          static_cast<std::size_t>(runEnd - runStart));
     }
     runStart = text.data();
     runEnd = text.data() + text.size();
   }
-  if (written && runStart != nullptr) {
-    written = file.Put(std::string_view(
-                  runStart, static_cast<std::size_t>(runEnd - runStart))) &&
-              file.Put(kLineEnd);
+  if (runStart != nullptr) {
+    pieces.emplace_back(runStart, static_cast<std::size_t>(runEnd - runStart));
+  }
+}
+
+// Writes everything and completes the destination; the system's error
+// number, or 0. On failure the destination is left as it was before. The
+// pieces are found first, on all threads: looking at every game's record
+// and the bytes around its text cost the writing thread, which bounds the
+// stage, about a sixth of its time. The bulk of an unchanged source then
+// goes out in large writes straight from its bytes.
+int WriteAndComplete(Destination& file, const GameTable& games,
+                     StageProgress& progress) {
+  // The games of one group are cut on one thread; progress moves by groups.
+  constexpr std::size_t kGroupGames = 16384;
+  const std::size_t count = games.gameCount();
+  std::vector<std::vector<std::string_view>> groups((count + kGroupGames - 1) /
+                                                    kGroupGames);
+  ParallelFor(groups.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t g = begin; g < end; ++g) {
+      CutIntoPieces(games, g * kGroupGames + 1,
+                    std::min(count, (g + 1) * kGroupGames), groups[g]);
+    }
+  });
+  // The pieces this far ahead are asked for early: those of games that grew
+  // lie wherever their rewrite put them.
+  constexpr std::size_t kReadAhead = 32;
+  bool written = file.Put(kLineEnd);
+  for (std::size_t g = 0; written && g < groups.size(); ++g) {
+    const std::vector<std::string_view>& pieces = groups[g];
+    for (std::size_t k = 0; written && k < pieces.size(); ++k) {
+      if (k + kReadAhead < pieces.size()) {
+        PrefetchText(pieces[k + kReadAhead]);
+      }
+      written = file.Put(pieces[k]) && file.Put(kLineEnd);
+    }
+    const std::size_t done = std::min(count, (g + 1) * kGroupGames);
+    progress.Update(done, done);
   }
   if (!written) {
     const int code = errno;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -297,6 +300,45 @@ TEST(WriteGames, LargeGamesAndManyGamesKeepEveryByte) {
   ASSERT_NE(nullptr, opened.file);
   EXPECT_TRUE(WriteGames(h.console, *opened.file, games));
   EXPECT_TRUE(ReadFile("big.pgn") == expected);
+  EXPECT_EQ("", h.Output());
+}
+
+// Games whose texts lie in one buffer as a source holds them, some one CR
+// LF apart (written as one piece), some further apart or with other bytes
+// between them, some copied, and runs of each that cross the groups in which
+// the games are cut into pieces: the destination is every text followed by
+// a line end, whatever the pieces.
+TEST(WriteGames, TextsInPlaceAndCopiedKeepEveryByte) {
+  ScopedTempDir dir;
+  constexpr int kGames = 50000;
+  std::string layout;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset, size
+  for (int i = 0; i < kGames; ++i) {
+    const std::string text = "[Event \"" + std::to_string(i) + "\"]\r\n\r\n1-0";
+    spans.emplace_back(layout.size(), text.size());
+    layout += text;
+    // Mostly the one CR LF of a squeezed source; now and then a longer gap
+    // or another pair of bytes.
+    layout += i % 997 == 0 ? "\r\n\r\n" : i % 1501 == 0 ? "\n\n" : "\r\n";
+  }
+  auto bytes = std::make_shared<std::string>(layout);
+  const std::string_view ownerBytes(*bytes);
+  GameTable games;
+  std::string expected = "\r\n";
+  for (int i = 0; i < kGames; ++i) {
+    const auto [offset, size] = spans[i];
+    if (i % 13 == 5 || (i / 20000) % 2 == 1) {
+      games.AddGame(ownerBytes.substr(offset, size));
+    } else {
+      games.AddGameInPlace(bytes->data() + offset, size, bytes, ownerBytes);
+    }
+    expected += layout.substr(offset, size) + "\r\n";
+  }
+  ConsoleHarness h;
+  OpenedDestination opened = OpenDestination(h.console, "", "out.pgn", 1);
+  ASSERT_NE(nullptr, opened.file);
+  EXPECT_TRUE(WriteGames(h.console, *opened.file, games));
+  EXPECT_TRUE(ReadFile("out.pgn") == expected);
   EXPECT_EQ("", h.Output());
 }
 
