@@ -227,6 +227,12 @@ bool ReadAllGames(Console& console, LineSource& source, ReaderState& state,
 
   // The join: part k + 1 begins at starts[k]; the first part at the
   // source's start, where the reading stands before anything is read.
+  // The games the join moves are numbered however the reading ends (a pause
+  // answered by quitting ends it in the middle).
+  struct NumberOnLeaving {
+    GameTable& games;
+    ~NumberOnLeaving() { games.NumberAppendedGames(); }
+  } numbering{games};
   bool firstRead = false;
   bool firstEnded = false;
   std::size_t gamesSinceUpdate = 0;

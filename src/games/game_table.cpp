@@ -89,10 +89,11 @@ void GameTable::AppendGames(GameTable& other) {
   if (!other.pool_.texts().empty()) {
     FatalError("Logic 5071");
   }
-  for (GameRecord* record : other.positions_) {
-    record->loadNumber += static_cast<std::int64_t>(recordCount_);
-    positions_.push_back(record);
-  }
+  appended_.push_back({positions_.size(),
+                       positions_.size() + other.positions_.size(),
+                       static_cast<std::int64_t>(recordCount_)});
+  positions_.insert(positions_.end(), other.positions_.begin(),
+                    other.positions_.end());
   recordCount_ += other.recordCount_;
   for (std::vector<GameRecord>& chunk : other.records_) {
     records_.push_back(std::move(chunk));
@@ -104,6 +105,22 @@ void GameTable::AppendGames(GameTable& other) {
     }
   }
   other.ReleaseGames();
+}
+
+void GameTable::NumberAppendedGames() {
+  // At least this many tables on a thread: each is a part of a source.
+  constexpr std::size_t kTablesPerThread = 16;
+  ParallelFor(appended_.size(), kTablesPerThread,
+              [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                  const Appended& moved = appended_[k];
+                  for (std::size_t at = moved.begin; at < moved.end; ++at) {
+                    positions_[at]->loadNumber += moved.offset;
+                  }
+                }
+              });
+  appended_.clear();
+  appended_.shrink_to_fit();
 }
 
 std::vector<std::span<GameRecord>> GameTable::RecordRuns(std::size_t most) {
@@ -208,6 +225,8 @@ void GameTable::SetPooledValue(GameRecord& game, HeaderValue which,
 void GameTable::ReleaseGames() {
   positions_.clear();
   positions_.shrink_to_fit();
+  appended_.clear();
+  appended_.shrink_to_fit();
   records_.clear();
   records_.shrink_to_fit();
   recordCount_ = 0;

@@ -139,9 +139,15 @@ class GameTable {
   // count moves no references.
   void ReserveGames(std::size_t count) { positions_.reserve(count); }
   // Moves every game of `other` (loaded, not yet extracted) behind the games
-  // of this table, in their order, with the load numbers following on; the
-  // records stay where they are. `other` is left empty.
+  // of this table, in their order; the records stay where they are. `other`
+  // is left empty. The load numbers of the moved games follow on once
+  // NumberAppendedGames is called (the games added meanwhile are numbered
+  // at once): a join of many tables numbers their games together, on several
+  // threads, instead of one record after another.
   void AppendGames(GameTable& other);
+  // Gives the games moved by AppendGames since the last call their load
+  // numbers.
+  void NumberAppendedGames();
   // True when the `gap` characters from `end` to `next` lie in the storage
   // of one owner of in-place texts (so that they can be read): `end` being
   // where one text ends and `next` where another begins.
@@ -240,6 +246,14 @@ class GameTable {
   std::vector<std::vector<GameRecord>> records_;
   std::size_t recordCount_ = 0;
   std::vector<GameRecord*> positions_;
+  // The games moved by AppendGames and not yet numbered: 0-based positions
+  // from `begin` to `end`, whose load numbers are `offset` too small.
+  struct Appended {
+    std::size_t begin;
+    std::size_t end;
+    std::int64_t offset;
+  };
+  std::vector<Appended> appended_;
   TextArena texts_{4 << 10, 16 << 20};
   TextArena valueStore_{1 << 10, 64 << 10};
   // The storage of in-place texts, with its bytes.
