@@ -65,6 +65,12 @@ bool Destination::Put(std::string_view bytes) {
   return fd_ >= 0 ? direct_.Put(bytes) : replacement_.Write(bytes);
 }
 
+void Destination::Reserve(std::int64_t bytes) {
+  if (fd_ < 0) {
+    replacement_.Reserve(bytes);
+  }
+}
+
 int Destination::Complete() {
   if (fd_ < 0) {
     return replacement_.Commit() ? 0 : errno;
@@ -145,8 +151,9 @@ void CutIntoPieces(const GameTable& games, std::size_t first, std::size_t last,
 // number, or 0. On failure the destination is left as it was before. The
 // pieces are found first, on all threads: looking at every game's record
 // and the bytes around its text cost the writing thread, which bounds the
-// stage, about a sixth of its time. The bulk of an unchanged source then
-// goes out in large writes straight from its bytes.
+// stage, about a sixth of its time. Their room in the file is asked for
+// before the first write. The bulk of an unchanged source then goes out in
+// large writes straight from its bytes.
 int WriteAndComplete(Destination& file, const GameTable& games,
                      StageProgress& progress) {
   // The games of one group are cut on one thread; progress moves by groups.
@@ -154,12 +161,23 @@ int WriteAndComplete(Destination& file, const GameTable& games,
   const std::size_t count = games.gameCount();
   std::vector<std::vector<std::string_view>> groups((count + kGroupGames - 1) /
                                                     kGroupGames);
+  // What each group's pieces and their line ends come to.
+  std::vector<std::int64_t> groupBytes(groups.size(), 0);
   ParallelFor(groups.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t g = begin; g < end; ++g) {
       CutIntoPieces(games, g * kGroupGames + 1,
                     std::min(count, (g + 1) * kGroupGames), groups[g]);
+      for (const std::string_view piece : groups[g]) {
+        groupBytes[g] +=
+            static_cast<std::int64_t>(piece.size() + kLineEnd.size());
+      }
     }
   });
+  std::int64_t total = static_cast<std::int64_t>(kLineEnd.size());
+  for (const std::int64_t bytes : groupBytes) {
+    total += bytes;
+  }
+  file.Reserve(total);
   // The pieces this far ahead are asked for early: those of games that grew
   // lie wherever their rewrite put them.
   constexpr std::size_t kReadAhead = 32;

@@ -40,6 +40,9 @@ class Destination {
 
   // Adds `bytes` to the output. False with errno set when a write fails.
   bool Put(std::string_view bytes);
+  // Asks for the room of the next `bytes` of output ahead of the writes
+  // (SafeFileWriter::Reserve); nothing for a file that is not regular.
+  void Reserve(std::int64_t bytes);
 
   // Writes out the rest and closes the file; the system's error number, or
   // 0. On failure the destination is left as it was before.

@@ -413,6 +413,16 @@ bool SafeFileWriter::Write(std::string_view bytes) {
   return true;
 }
 
+void SafeFileWriter::Reserve(std::int64_t bytes) {
+  if (fd_ < 0 || bytes <= 0) {
+    return;
+  }
+  // A temporary that is copied into the target holds the new content alone.
+  const std::int64_t at = (inPlace_ ? 0 : originalSize_) + writer_.writtenOut();
+  ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(at),
+              static_cast<off_t>(bytes));
+}
+
 void SafeFileWriter::StartWriteback() {
   if (inPlace_) {
     return;  // the temporary is copied, never synced itself

@@ -120,6 +120,13 @@ class SafeFileWriter {
 
   // Adds `bytes` to the content.
   bool Write(std::string_view bytes);
+  // Asks the file system for the blocks of the next `bytes` of content
+  // before they are written, without changing the file's length: the
+  // writes then find their room allocated, which costs the writing thread
+  // less than the room found page by page as they go. Only a hint: where
+  // the file system cannot, or has not the room, the writes meet what they
+  // would have met. `bytes` must not exceed what is then written.
+  void Reserve(std::int64_t bytes);
 
   // Writes out the rest, syncs and closes the temporary and renames it over
   // the target, or copies it into the target when that is written in place.

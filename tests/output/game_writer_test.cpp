@@ -307,9 +307,10 @@ TEST(WriteGames, LargeGamesAndManyGamesKeepEveryByte) {
 // LF apart (written as one piece), some further apart or with other bytes
 // between them, some copied, and runs of each that cross the groups in which
 // the games are cut into pieces: the destination is every text followed by
-// a line end, whatever the pieces.
-TEST(WriteGames, TextsInPlaceAndCopiedKeepEveryByte) {
-  ScopedTempDir dir;
+// a line end, whatever the pieces, written or appended. The room asked for
+// ahead of the writes is the new content's own: the file holds no blocks
+// beyond its end.
+TEST(WriteGames, TextsInPlaceAndCopiedKeepEveryByteAndTheirRoom) {
   constexpr int kGames = 50000;
   std::string layout;
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset, size
@@ -324,7 +325,7 @@ TEST(WriteGames, TextsInPlaceAndCopiedKeepEveryByte) {
   auto bytes = std::make_shared<std::string>(layout);
   const std::string_view ownerBytes(*bytes);
   GameTable games;
-  std::string expected = "\r\n";
+  std::string output = "\r\n";
   for (int i = 0; i < kGames; ++i) {
     const auto [offset, size] = spans[i];
     if (i % 13 == 5 || (i / 20000) % 2 == 1) {
@@ -332,14 +333,29 @@ TEST(WriteGames, TextsInPlaceAndCopiedKeepEveryByte) {
     } else {
       games.AddGameInPlace(bytes->data() + offset, size, bytes, ownerBytes);
     }
-    expected += layout.substr(offset, size) + "\r\n";
+    output += layout.substr(offset, size) + "\r\n";
   }
-  ConsoleHarness h;
-  OpenedDestination opened = OpenDestination(h.console, "", "out.pgn", 1);
-  ASSERT_NE(nullptr, opened.file);
-  EXPECT_TRUE(WriteGames(h.console, *opened.file, games));
-  EXPECT_TRUE(ReadFile("out.pgn") == expected);
-  EXPECT_EQ("", h.Output());
+  const std::string old(100000, 'o');
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appended" : "written");
+    ScopedTempDir dir;
+    if (append) {
+      WriteFile("out.pgn", old);
+    }
+    ConsoleHarness h;
+    OpenedDestination opened =
+        OpenDestination(h.console, "", "out.pgn", append ? 2 : 0);
+    ASSERT_NE(nullptr, opened.file);
+    EXPECT_TRUE(WriteGames(h.console, *opened.file, games));
+    opened.file.reset();
+    const std::string expected = append ? old + output : output;
+    EXPECT_TRUE(ReadFile("out.pgn") == expected);
+    EXPECT_EQ("", h.Output());
+    struct stat info {};
+    ASSERT_EQ(0, ::stat("out.pgn", &info));
+    const auto allocated = static_cast<std::size_t>(info.st_blocks) * 512;
+    EXPECT_LE(allocated, expected.size() + 8192);
+  }
 }
 
 TEST(WriteGames, NoGamesGiveOneEmptyLine) {
