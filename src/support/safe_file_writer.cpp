@@ -295,6 +295,7 @@ bool SafeFileWriter::Begin(const std::string& path, bool append) {
   appending_ = false;
   pendingError_ = 0;
   originalSize_ = 0;
+  writebackSeen_ = 0;
   if (path.empty()) {
     errno = ENOENT;
     return false;
@@ -428,6 +429,11 @@ void SafeFileWriter::StartWriteback() {
     return;  // the temporary is copied, never synced itself
   }
   const std::int64_t end = originalSize_ + writer_.writtenOut();
+  // Most writes only add to the block held: nothing new has gone out.
+  if (end == writebackSeen_) {
+    return;
+  }
+  writebackSeen_ = end;
   if (writeback_ == nullptr) {
     if (end < WritebackStarter::kStep) {
       return;  // a small file is synced at once at the end

@@ -167,6 +167,8 @@ class SafeFileWriter {
   BlockWriter writer_;
   // For a temporary that is renamed (not one that is copied in place).
   std::unique_ptr<WritebackStarter> writeback_;
+  // How far the content had gone out when StartWriteback last looked.
+  std::int64_t writebackSeen_ = 0;
 };
 
 }  // namespace tagmend
