@@ -117,9 +117,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Cuts the games `first` to `last` (1-based, in table order) into the
 // pieces of the destination that hold them, each to be followed by a line
-// end: a piece is one game's text, or the texts of games that follow each other
-// in the source's bytes with one CR LF between them (a source already squeezed,
-// with CR LF line ends and one blank line after each game).
+// end: a piece is one game's text, or the texts of games that follow each
+// other in the source's bytes with one CR LF between them (a source already
+// squeezed, with CR LF line ends and one blank line after each game).
 void CutIntoPieces(const GameTable& games, std::size_t first, std::size_t last,
                    std::vector<std::string_view>& pieces) {
   // A piece is cut at about this size, so that the progress moves.
