@@ -178,8 +178,7 @@ int WriteAndComplete(Destination& file, const GameTable& games,
     total += bytes;
   }
   file.Reserve(total);
-  // The pieces this far ahead are asked for early: those of games that grew
-  // lie wherever their rewrite put them.
+  // The pieces this far ahead are asked for early (PrefetchText).
   constexpr std::size_t kReadAhead = 32;
   bool written = file.Put(kLineEnd);
   for (std::size_t g = 0; written && g < groups.size(); ++g) {

@@ -532,26 +532,10 @@ void ValueIndex::Move(std::size_t position, ValueId to) {
 void ValueIndex::FindContaining(std::string_view literal,
                                 std::vector<ValueId>& ids,
                                 bool waitForFills) const {
-  if (literal.empty()) {
-    for (ValueId id = 0; id < ValueCount(); ++id) {
-      if (holders_[id] > 0) {
-        ids.push_back(id);
-      }
-    }
-    return;
-  }
-  if (!Filled(waitForFills)) {
-    FindEach(literal, {}, ids);
-    return;
-  }
   // Every value that contains the literal is listed in the bucket of each
-  // of its runs: the shortest bucket's values are the candidates.
-  const auto [buckets, bucket] = BucketFor(literal, {});
-  if (buckets == nullptr) {
-    FindEach(literal, {}, ids);
-    return;
-  }
-  Collect(*buckets, bucket, literal, {}, ids);
+  // of its runs: the shortest bucket's values are the candidates. An empty
+  // literal reads no bucket, so it waits for none.
+  FindShaped(literal, {}, ids, waitForFills && !literal.empty());
 }
 
 void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
@@ -561,7 +545,8 @@ void ValueIndex::FindShaped(std::string_view literal, std::string_view shape,
     FindEach(literal, shape, ids);
     return;
   }
-  // Every candidate is tested for both the literal and the shape.
+  // Every candidate is tested for both the literal and the shape; with
+  // neither, every value some game holds is one.
   const auto [buckets, bucket] = BucketFor(literal, shape);
   if (buckets == nullptr) {
     FindEach(literal, shape, ids);

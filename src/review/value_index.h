@@ -92,7 +92,7 @@ class ValueIndex {
   void FindContaining(std::string_view literal, std::vector<ValueId>& ids,
                       bool waitForFills = true) const;
   // The same, of the values whose shape also contains `shape` (itself a
-  // shape, three characters or more).
+  // shape, three characters or more, or empty for FindContaining).
   void FindShaped(std::string_view literal, std::string_view shape,
                   std::vector<ValueId>& ids, bool waitForFills = true) const;
 
